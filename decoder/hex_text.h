@@ -1,0 +1,40 @@
+// Fixed-width hexadecimal writing shared by the decoder and the listing.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/opcode_entry.h"
+
+namespace gbtrox {
+
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One byte as exactly two uppercase hexadecimal digits.
+constexpr ByteField AddZeros(std::uint8_t value) {
+  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+}
+
+// Writes the uppercase hexadecimal digits of value, at least min_digits of
+// them (zero-filled on the left), and returns the end of what it wrote.
+constexpr char* WriteHex(std::uint64_t value, int min_digits, char* out) {
+  int digits = 1;
+  while (digits < 16 && (value >> (4 * digits)) != 0) ++digits;
+  if (digits < min_digits) digits = min_digits;
+  for (int i = digits - 1; i >= 0; --i) {
+    *out++ = kHexDigits[(value >> (4 * i)) & 0x0F];
+  }
+  return out;
+}
+
+// A relative jump target: four digits at least, more when the target needs
+// them. A target before the start of the file is written as "-" and the
+// digits of its distance from offset 0.
+constexpr char* AddZeros2(std::int64_t target, char* out) {
+  if (target < 0) {
+    *out++ = '-';
+    return WriteHex(static_cast<std::uint64_t>(-target), 4, out);
+  }
+  return WriteHex(static_cast<std::uint64_t>(target), 4, out);
+}
+
+}  // namespace gbtrox

@@ -1,0 +1,80 @@
+// Primary opcodes 00-3F: 16-bit loads and arithmetic, 8-bit increments,
+// decrements and immediate loads, rotates of a, relative jumps, stop.
+#pragma once
+
+#include <array>
+
+#include "decoder/opcode_entry.h"
+
+namespace gbtrox {
+
+using enum OperandForm;
+
+inline constexpr std::array<OpcodeEntry, 0x40> kOpcodes00To3F{{
+    /* 00 */ {"nop", NoOperand, ""},
+    /* 01 */ {"ld   bc,", Imm16, ""},
+    /* 02 */ {"ld   (bc),a", NoOperand, ""},
+    /* 03 */ {"inc  bc", NoOperand, ""},
+    /* 04 */ {"inc  b", NoOperand, ""},
+    /* 05 */ {"dec  b", NoOperand, ""},
+    /* 06 */ {"ld   b,", Imm8, ""},
+    /* 07 */ {"rlca", NoOperand, ""},
+    /* 08 */ {"ld   (", Imm16, "),sp"},
+    /* 09 */ {"add  hl,bc", NoOperand, ""},
+    /* 0A */ {"ld   a,(bc)", NoOperand, ""},
+    /* 0B */ {"dec  bc", NoOperand, ""},
+    /* 0C */ {"inc  c", NoOperand, ""},
+    /* 0D */ {"dec  c", NoOperand, ""},
+    /* 0E */ {"ld   c,", Imm8, ""},
+    /* 0F */ {"rrca", NoOperand, ""},
+    /* 10 */ {"stop", Skip8, ""},
+    /* 11 */ {"ld   de,", Imm16, ""},
+    /* 12 */ {"ld   (de),a", NoOperand, ""},
+    /* 13 */ {"inc  de", NoOperand, ""},
+    /* 14 */ {"inc  d", NoOperand, ""},
+    /* 15 */ {"dec  d", NoOperand, ""},
+    /* 16 */ {"ld   d,", Imm8, ""},
+    /* 17 */ {"rla", NoOperand, ""},
+    /* 18 */ {"jr   ", Rel8, ""},
+    /* 19 */ {"add  hl,de", NoOperand, ""},
+    /* 1A */ {"ld   a,(de)", NoOperand, ""},
+    /* 1B */ {"dec  de", NoOperand, ""},
+    /* 1C */ {"inc  e", NoOperand, ""},
+    /* 1D */ {"dec  e", NoOperand, ""},
+    /* 1E */ {"ld   e,", Imm8, ""},
+    /* 1F */ {"rra", NoOperand, ""},
+    /* 20 */ {"jr   nz,", Rel8, ""},
+    /* 21 */ {"ld   hl,", Imm16, ""},
+    /* 22 */ {"ldi  (hl),a", NoOperand, ""},
+    /* 23 */ {"inc  hl", NoOperand, ""},
+    /* 24 */ {"inc  h", NoOperand, ""},
+    /* 25 */ {"dec  h", NoOperand, ""},
+    /* 26 */ {"ld   h,", Imm8, ""},
+    /* 27 */ {"daa", NoOperand, ""},
+    /* 28 */ {"jr   z,", Rel8, ""},
+    /* 29 */ {"add  hl,hl", NoOperand, ""},
+    /* 2A */ {"ldi  a,(hl)", NoOperand, ""},
+    /* 2B */ {"dec  hl", NoOperand, ""},
+    /* 2C */ {"inc  l", NoOperand, ""},
+    /* 2D */ {"dec  l", NoOperand, ""},
+    /* 2E */ {"ld   l,", Imm8, ""},
+    /* 2F */ {"cpl", NoOperand, ""},
+    /* 30 */ {"jr   nc,", Rel8, ""},
+    /* 31 */ {"ld   sp,", Imm16, ""},
+    /* 32 */ {"ldd  (hl),a", NoOperand, ""},
+    /* 33 */ {"inc  sp", NoOperand, ""},
+    /* 34 */ {"inc  (hl)", NoOperand, ""},
+    /* 35 */ {"dec  (hl)", NoOperand, ""},
+    /* 36 */ {"ld   (hl),", Imm8, ""},
+    /* 37 */ {"scf", NoOperand, ""},
+    /* 38 */ {"jr   c,", Rel8, ""},
+    /* 39 */ {"add  hl,sp", NoOperand, ""},
+    /* 3A */ {"ldd  a,(hl)", NoOperand, ""},
+    /* 3B */ {"dec  sp", NoOperand, ""},
+    /* 3C */ {"inc  a", NoOperand, ""},
+    /* 3D */ {"dec  a", NoOperand, ""},
+    /* 3E */ {"ld   a,", Imm8, ""},
+    /* 3F */ {"ccf", NoOperand, ""},
+}};
+
+}  // namespace gbtrox

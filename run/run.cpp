@@ -1,0 +1,139 @@
+#include "run/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "decoder/decoder.h"
+#include "run/file_handle.h"
+#include "run/listing_writer.h"
+#include "run/rom_reader.h"
+
+namespace gbtrox {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+[[noreturn]] void ThrowSameFile() {
+  throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
+}
+
+struct OpenRom {
+  FileHandle handle;
+  struct stat info;
+};
+
+OpenRom OpenRomForReading(const std::string& path) {
+  OpenRom rom{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), {}};
+  if (!rom.handle.is_open()) ThrowSystemFailure("Cannot open the ROM", path, errno);
+  if (::fstat(rom.handle.get(), &rom.info) != 0) {
+    ThrowSystemFailure("Cannot open the ROM", path, errno);
+  }
+  if (S_ISDIR(rom.info.st_mode)) ThrowSystemFailure("Cannot open the ROM", path, EISDIR);
+  if (!S_ISREG(rom.info.st_mode)) ThrowFailure("Cannot open the ROM", path, "not a regular file");
+  if (rom.info.st_size >= kRomLengthLimit) {
+    ThrowFailure("Cannot list the ROM", path,
+                 "the file is 2 GiB or larger; ROMs must be smaller than 2 GiB");
+  }
+  return rom;
+}
+
+// The identity check runs before the listing is opened for writing and again
+// on the opened file, so that no name for the ROM (a link, another spelling
+// of the path) can get it emptied.
+FileHandle OpenListingForWriting(const std::string& path, const struct stat& rom_info) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && SameFile(info, rom_info)) ThrowSameFile();
+
+  FileHandle listing(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!listing.is_open()) ThrowSystemFailure("Cannot create the listing", path, errno);
+  if (::fstat(listing.get(), &info) != 0) {
+    ThrowSystemFailure("Cannot create the listing", path, errno);
+  }
+  if (SameFile(info, rom_info)) ThrowSameFile();
+  if (S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(listing.get(), 0) != 0) {
+    ThrowSystemFailure("Cannot empty the listing", path, errno);
+  }
+  return listing;
+}
+
+void CheckListingDescriptor(int fd, const std::string& name, const struct stat& rom_info) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) ThrowSystemFailure("Cannot write the listing", name, errno);
+  if (SameFile(info, rom_info)) ThrowSameFile();
+}
+
+void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
+             ListingWriter& out, ProgressReceiver* progress) {
+  const std::int32_t step = ProgressStepFor(rom_length);
+  std::int64_t threshold = 0;
+  std::uint8_t count = 0;  // never above 149, see ProgressStepFor
+  std::int64_t position = 1;
+  while (position <= rom_length) {
+    const DecodedInstruction instruction = DecodeInstruction(rom, position);
+    char* line = out.Reserve();
+    char* end = FormatListingLine(position, instruction, options, line);
+    std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+    out.Commit(end + kLineEnd.size());
+    position += instruction.Length;
+    if (position >= threshold) [[unlikely]] {
+      // At most one step per line, however far the line went past it.
+      threshold += step;
+      if (progress != nullptr) progress->SetValue(count);
+      ++count;
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t ProgressStepFor(std::int64_t rom_length) {
+  std::int64_t step = rom_length / 100;
+  const std::int64_t rest = rom_length % 100;
+  if (rest > 50 || (rest == 50 && step % 2 != 0)) ++step;
+  return static_cast<std::int32_t>(step);
+}
+
+RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
+  try {
+    OpenRom rom = OpenRomForReading(request.rom_path);
+    FileHandle listing;
+    int listing_fd = request.listing_fd;
+    if (listing_fd >= 0) {
+      CheckListingDescriptor(listing_fd, request.listing_path, rom.info);
+    } else {
+      listing = OpenListingForWriting(request.listing_path, rom.info);
+      listing_fd = listing.get();
+    }
+    const std::int64_t rom_length = rom.info.st_size;
+    if (progress != nullptr) progress->SetRange(0, 100);
+
+    ListingWriter out(listing_fd, request.listing_path);
+    RomReader reader(rom.handle.get(), rom_length, request.rom_path);
+    WriteListingHeader(out, request.rom_path, request.options);
+    try {
+      WalkRom(reader, rom_length, request.options, out, progress);
+    } catch (const RunFailure&) {
+      out.FlushQuietly();
+      throw;
+    }
+    out.Flush();
+    if (const int error = listing.Close(); error != 0) {
+      ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
+    }
+    rom.handle.Close();
+    return {};
+  } catch (const RunFailure& failure) {
+    return {failure.status, failure.message};
+  } catch (const std::bad_alloc&) {
+    return {RunStatus::Failed, "Not enough memory to list the ROM \"" + request.rom_path + "\""};
+  }
+}
+
+}  // namespace gbtrox

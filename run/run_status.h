@@ -1,0 +1,42 @@
+// How a run ends, and the failure the run's parts raise to end it early.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gbtrox {
+
+enum class RunStatus {
+  Done = 0,
+  SameFile = 55,  // the listing names the file open as the ROM
+  DiskFull = 61,  // no room left for the listing
+  Failed = 1,     // any other failure; the message names the file and the reason
+};
+
+inline constexpr std::string_view kSameFileMessage =
+    "The ROM filename and the output filename cannot be the same";
+inline constexpr std::string_view kDiskFullMessage = "Disk Full";
+
+struct RunResult {
+  RunStatus status = RunStatus::Done;
+  std::string message;
+
+  bool ok() const { return status == RunStatus::Done; }
+};
+
+// Thrown from the run's slow paths (opening, refilling, flushing) and caught
+// once by the run, which turns it into its RunResult.
+struct RunFailure {
+  RunStatus status;
+  std::string message;
+};
+
+// A failure of a system call on `file`, described as "<what> "<file>": <reason>".
+// Lack of space becomes the fixed Disk Full failure.
+[[noreturn]] void ThrowSystemFailure(std::string_view what, std::string_view file, int error);
+
+// The same with a reason of the program's own instead of errno's.
+[[noreturn]] void ThrowFailure(std::string_view what, std::string_view file,
+                               std::string_view reason);
+
+}  // namespace gbtrox

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Packages already present are left alone, so a second call does nothing.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake make pkgconf
+  # the core's tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # command-line parsing for gbtrox-cli
+  libcli11-dev
+  # the window, and the face it asks for in place of Comic Sans MS
+  qt6-base-dev fonts-comic-neue
+  # the fuzzer and the sanitizer runtime
+  clang libclang-rt-14-dev
+  # the real-display smoke test
+  xvfb xdotool x11-utils xauth
+  # the Debian package
+  dpkg-dev file
+  # the terminal used by the progress bar test
+  bsdutils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
