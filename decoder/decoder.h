@@ -5,6 +5,8 @@
 // Decoding is a template so that the byte read inlines into the walk.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -16,89 +18,111 @@ namespace gbtrox {
 
 namespace detail {
 
-// Appends to an InstructionText with constant-size moves. Every append
-// copies a whole TableText field; the capacity of InstructionText leaves
-// room for that after the longest text and operand.
-class TextBuilder {
- public:
-  explicit TextBuilder(InstructionText& text) : text_(text) { text_.size = 0; }
-
-  void Append(const TableText& part) {
-    std::memcpy(text_.chars.data() + text_.size, part.chars.data(), TableText::kCapacity);
-    text_.size = static_cast<std::uint8_t>(text_.size + part.size);
-  }
-
-  void Append(ByteField field) {
-    std::memcpy(text_.chars.data() + text_.size, field.data(), field.size());
-    text_.size = static_cast<std::uint8_t>(text_.size + field.size());
-  }
-
-  void AppendJumpTarget(std::int64_t target) {
-    char* begin = text_.chars.data() + text_.size;
-    char* end = AddZeros2(target, begin);
-    text_.size = static_cast<std::uint8_t>(text_.size + (end - begin));
-  }
-
- private:
-  InstructionText& text_;
+// What the walk needs of an opcode before it looks at the bytes after it,
+// derived from PrimaryTable so that the table stays the one source.
+struct DecodePlan {
+  std::uint8_t length;          // 1 to 3
+  std::uint8_t operand_digits;  // hexadecimal digits written after Before: 0, 2 or 4
+  bool shows_byte2;
+  bool shows_byte3;
+  bool special;  // Rel8, CbPrefix and Skip8 take the slow path
 };
 
-}  // namespace detail
+consteval std::array<DecodePlan, 0x100> MakeDecodePlans() {
+  std::array<DecodePlan, 0x100> plans{};
+  for (std::size_t opcode = 0; opcode < plans.size(); ++opcode) {
+    switch (PrimaryTable[opcode].Form) {
+      case OperandForm::NoOperand: plans[opcode] = {1, 0, false, false, false}; break;
+      case OperandForm::Imm8: plans[opcode] = {2, 2, true, false, false}; break;
+      case OperandForm::Imm16: plans[opcode] = {3, 4, true, true, false}; break;
+      case OperandForm::Rel8: plans[opcode] = {2, 0, true, false, true}; break;
+      case OperandForm::CbPrefix: plans[opcode] = {2, 0, true, false, true}; break;
+      case OperandForm::Skip8: plans[opcode] = {2, 0, false, false, true}; break;
+    }
+  }
+  return plans;
+}
+
+inline constexpr std::array<DecodePlan, 0x100> kDecodePlans = MakeDecodePlans();
 
 template <class Rom>
-inline DecodedInstruction DecodeInstruction(Rom& rom, std::int64_t position) {
-  DecodedInstruction result;
-  const std::uint8_t opcode = rom.ReadRomByte(position);
-  result.Byte1 = AddZeros(opcode);
-  result.Byte2 = kTwoBlanks;
-  result.Byte3 = kTwoBlanks;
-  result.Length = 1;
-
-  const OpcodeEntry& entry = PrimaryTable[opcode];
-  detail::TextBuilder text(result.Text);
+void DecodeSpecialForm(Rom& rom, std::int64_t position, const OpcodeEntry& entry,
+                       DecodedInstruction& result) {
+  InstructionText& text = result.Text;
+  text.operand_size = 0;
   switch (entry.Form) {
-    case OperandForm::NoOperand:
-      text.Append(entry.Before);
-      break;
-    case OperandForm::Imm8:
-      result.Byte2 = AddZeros(rom.ReadRomByte(position + 1));
-      text.Append(entry.Before);
-      text.Append(result.Byte2);
-      text.Append(entry.After);
-      result.Length = 2;
-      break;
-    case OperandForm::Imm16:
-      result.Byte2 = AddZeros(rom.ReadRomByte(position + 1));
-      result.Byte3 = AddZeros(rom.ReadRomByte(position + 2));
-      text.Append(entry.Before);
-      text.Append(result.Byte3);  // the value reads high byte first
-      text.Append(result.Byte2);
-      text.Append(entry.After);
-      result.Length = 3;
-      break;
     case OperandForm::Rel8: {
       const std::uint8_t displacement = rom.ReadRomByte(position + 1);
       result.Byte2 = AddZeros(displacement);
       // Same numbering as the listing's offsets: the offset of the next
       // instruction (position + 2 - 1) plus the signed displacement.
       const std::int64_t target = position + 1 + static_cast<std::int8_t>(displacement);
-      text.Append(entry.Before);
-      text.AppendJumpTarget(target);
-      text.Append(entry.After);
-      result.Length = 2;
+      text.before = &entry.Before;
+      text.operand_size =
+          static_cast<std::uint8_t>(AddZeros2(target, text.operand.data()) - text.operand.data());
+      text.after = &entry.After;
       break;
     }
     case OperandForm::CbPrefix: {
       const std::uint8_t selector = rom.ReadRomByte(position + 1);
       result.Byte2 = AddZeros(selector);
-      text.Append(CbTable[selector]);
-      result.Length = 2;
+      text.before = &CbTable[selector];
+      text.after = &kEmptyText;
       break;
     }
-    case OperandForm::Skip8:
-      text.Append(entry.Before);
-      result.Length = 2;
+    default:  // Skip8: the second byte is neither read nor shown
+      text.before = &entry.Before;
+      text.after = &entry.After;
       break;
+  }
+}
+
+}  // namespace detail
+
+#if defined(__GNUC__)
+#define GBTROX_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define GBTROX_ALWAYS_INLINE
+#endif
+
+// Decodes the instruction at position, reading its bytes through
+// rom.ReadRomByte and never outside position .. position + 2.
+//
+// Inlined into the walk on purpose. The forms that make up nearly every line
+// (no operand, an immediate byte, an immediate word) are decoded without a
+// branch on the form: both operand bytes are fetched and the plan of the
+// opcode picks what is shown. Branching on the form would mispredict on
+// every few bytes of real code, which costs more than the whole line.
+template <class Rom>
+GBTROX_ALWAYS_INLINE inline DecodedInstruction DecodeInstruction(Rom& rom, std::int64_t position) {
+  DecodedInstruction result;
+  const std::uint8_t opcode = rom.ReadRomByte(position);
+  const detail::DecodePlan plan = detail::kDecodePlans[opcode];
+  const OpcodeEntry& entry = PrimaryTable[opcode];
+  result.Byte1 = AddZeros(opcode);
+  result.Byte2 = kTwoBlanks;
+  result.Byte3 = kTwoBlanks;
+  result.Length = plan.length;
+  InstructionText& text = result.Text;
+  text.before = &entry.Before;
+  text.after = &entry.After;
+  text.operand_size = 0;
+  if (entry.Form == OperandForm::NoOperand) [[likely]] return result;
+  if (plan.special) [[unlikely]] {
+    detail::DecodeSpecialForm(rom, position, entry, result);
+    return result;
+  }
+  const ByteField low = AddZeros(rom.ReadRomByte(position + 1));
+  result.Byte2 = low;
+  if (entry.Form == OperandForm::Imm16) {
+    const ByteField high = AddZeros(rom.ReadRomByte(position + 2));
+    result.Byte3 = high;
+    std::memcpy(text.operand.data(), high.data(), 2);  // a word reads high byte first
+    std::memcpy(text.operand.data() + 2, low.data(), 2);
+    text.operand_size = 4;
+  } else {
+    std::memcpy(text.operand.data(), low.data(), 2);
+    text.operand_size = 2;
   }
   return result;
 }

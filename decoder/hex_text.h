@@ -1,6 +1,7 @@
 // Fixed-width hexadecimal writing shared by the decoder and the listing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "decoder/opcode_entry.h"
@@ -9,10 +10,23 @@ namespace gbtrox {
 
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// One byte as exactly two uppercase hexadecimal digits.
-constexpr ByteField AddZeros(std::uint8_t value) {
-  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+namespace detail {
+
+consteval std::array<ByteField, 256> MakeHexPairs() {
+  std::array<ByteField, 256> pairs{};
+  for (std::size_t value = 0; value < pairs.size(); ++value) {
+    pairs[value] = {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+  }
+  return pairs;
 }
+
+}  // namespace detail
+
+// "00" to "FF", so that a byte becomes its two digits in one load.
+inline constexpr std::array<ByteField, 256> kHexPairs = detail::MakeHexPairs();
+
+// One byte as exactly two uppercase hexadecimal digits.
+constexpr ByteField AddZeros(std::uint8_t value) { return kHexPairs[value]; }
 
 // Writes the uppercase hexadecimal digits of value, at least min_digits of
 // them (zero-filled on the left), and returns the end of what it wrote.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace gbtrox {
@@ -49,17 +51,48 @@ using ByteField = std::array<char, 2>;
 
 inline constexpr ByteField kTwoBlanks{' ', ' '};
 
-// The instruction text of one decoded instruction, built in place.
-// The capacity leaves room for a full fixed-size TableText copy after the
-// longest operand, which keeps every append a constant-size move.
+inline constexpr TableText kEmptyText{};
+
+// The instruction text of one decoded instruction: a table text, the operand
+// digits, and a second table text. It is kept in its parts and copied out
+// with constant-size moves, so a line is written without first assembling
+// the text in a buffer of its own.
 struct InstructionText {
-  static constexpr std::size_t kCapacity = 64;
+  static constexpr std::size_t kOperandCapacity = 20;
 
-  std::array<char, kCapacity> chars;
-  std::uint8_t size = 0;
+  const TableText* before = &kEmptyText;
+  const TableText* after = &kEmptyText;
+  std::array<char, kOperandCapacity> operand;
+  std::uint8_t operand_size = 0;
 
-  std::string_view view() const { return {chars.data(), size}; }
-  bool operator==(std::string_view other) const { return view() == other; }
+  // Room CopyTo may write past the text's last character.
+  static constexpr std::size_t kCopySlack = TableText::kCapacity + kOperandCapacity;
+
+  std::size_t size() const { return before->size + operand_size + after->size; }
+
+  // Writes the text to out, which has size() + kCopySlack characters of
+  // room, and returns the end of the text.
+  char* CopyTo(char* __restrict out) const {
+    std::memcpy(out, before->chars.data(), TableText::kCapacity);
+    out += before->size;
+    if (operand_size <= 4) [[likely]] {
+      std::memcpy(out, operand.data(), 4);
+    } else {
+      std::memcpy(out, operand.data(), kOperandCapacity);
+    }
+    out += operand_size;
+    std::memcpy(out, after->chars.data(), TableText::kCapacity);
+    return out + after->size;
+  }
+
+  std::string str() const {
+    std::string text(before->view());
+    text.append(operand.data(), operand_size);
+    text += after->view();
+    return text;
+  }
+
+  bool operator==(std::string_view other) const { return str() == other; }
 };
 
 struct DecodedInstruction {

@@ -2,6 +2,7 @@
 // ended by CR LF.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,76 +34,140 @@ std::string ListingHeader(std::string_view rom_path, const ListingOptions& optio
 
 namespace detail {
 
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline char* WriteTwoDecimalDigits(std::uint32_t value, char* out) {
-  std::memcpy(out, &kDigitPairs[2 * value], 2);
-  return out + 2;
+consteval std::array<ByteField, 100> MakeDecimalPairs() {
+  std::array<ByteField, 100> pairs{};
+  for (std::size_t value = 0; value < pairs.size(); ++value) {
+    pairs[value] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  }
+  return pairs;
 }
 
-// At least six decimal digits, zero-filled on the left.
-inline char* WriteDecimalOffset(std::uint64_t value, char* out) {
-  if (value < 1'000'000) [[likely]] {
-    const auto v = static_cast<std::uint32_t>(value);
-    out = WriteTwoDecimalDigits(v / 10'000, out);
-    out = WriteTwoDecimalDigits((v / 100) % 100, out);
-    return WriteTwoDecimalDigits(v % 100, out);
-  }
-  char digits[20];
-  int count = 0;
-  while (value != 0) {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
+inline constexpr std::array<ByteField, 100> kDecimalPairs = MakeDecimalPairs();
 
-// At least five hexadecimal digits, zero-filled on the left.
-inline char* WriteHexOffset(std::uint64_t value, char* out) {
-  if (value < 0x100000) [[likely]] {
-    out[0] = kHexDigits[(value >> 16) & 0xF];
-    out[1] = kHexDigits[(value >> 12) & 0xF];
-    out[2] = kHexDigits[(value >> 8) & 0xF];
-    out[3] = kHexDigits[(value >> 4) & 0xF];
-    out[4] = kHexDigits[value & 0xF];
-    return out + 5;
+// An offset column held as the digits of offset / kLowRange and the number
+// offset % kLowRange. A walk moves on by one to three bytes a line, so the
+// digits change only when the low part wraps; the low part is written as one
+// pair from a table.
+template <unsigned kBase, unsigned kLowRange, int kMinDigits>
+class OffsetDigits {
+ public:
+  static_assert(kLowRange == kBase * kBase, "the low part is exactly two digits");
+
+  void Set(std::uint64_t offset) {
+    low_ = static_cast<unsigned>(offset % kLowRange);
+    std::uint64_t high = offset / kLowRange;
+    char reversed[kCapacity];
+    int count = 0;
+    do {
+      reversed[count++] = kHexDigits[high % kBase];
+      high /= kBase;
+    } while (high != 0);
+    while (count < kMinDigits - 2) reversed[count++] = '0';
+    size_ = count;
+    for (int i = 0; i < count; ++i) high_[i] = reversed[count - 1 - i];
   }
-  return WriteHex(value, 5, out);
-}
+
+  // delta is below kLowRange.
+  void Advance(unsigned delta) {
+    low_ += delta;
+    if (low_ >= kLowRange) [[unlikely]] {
+      low_ -= kLowRange;
+      IncrementHigh();
+    }
+  }
+
+  char* Write(char* __restrict out, const std::array<ByteField, kLowRange>& pairs) const {
+    std::memcpy(out, high_.data(), kCapacity);
+    out += size_;
+    std::memcpy(out, pairs[low_].data(), 2);
+    return out + 2;
+  }
+
+ private:
+  // Enough for the digits of any 64-bit offset / kLowRange.
+  static constexpr int kCapacity = 24;
+  static constexpr char kTopDigit = kHexDigits[kBase - 1];
+
+  void IncrementHigh() {
+    for (int i = size_ - 1; i >= 0; --i) {
+      if (high_[i] != kTopDigit) {
+        high_[i] = high_[i] == '9' ? 'A' : static_cast<char>(high_[i] + 1);
+        return;
+      }
+      high_[i] = '0';
+    }
+    // All digits were the top digit: the column grows by one.
+    std::memmove(high_.data() + 1, high_.data(), static_cast<std::size_t>(size_));
+    high_[0] = '1';
+    ++size_;
+  }
+
+  std::array<char, kCapacity> high_{};
+  int size_ = 0;
+  unsigned low_ = 0;
+};
 
 }  // namespace detail
 
-// Writes the line of the instruction that begins at the 1-based position,
-// without its line end, to out (which has kListingLineRoom characters of
-// room) and returns the end of the line.
+// Makes listing lines. It remembers the offset of the last line, so that the
+// offset columns of a walk are updated by the few bytes it moved on instead
+// of being converted anew every line.
+class ListingLineFormatter {
+ public:
+  explicit ListingLineFormatter(const ListingOptions& options) : options_(options) { Seek(0); }
+
+  // Writes the line of the instruction that begins at the 1-based position,
+  // without its line end, to out (which has kListingLineRoom characters of
+  // room) and returns the end of the line.
+  char* Format(std::int64_t position, const DecodedInstruction& instruction, char* __restrict out) {
+    const auto offset = static_cast<std::uint64_t>(position - 1);
+    const std::uint64_t delta = offset - offset_;
+    if (delta != 0) {
+      if (delta <= 3) [[likely]] {
+        hex_.Advance(static_cast<unsigned>(delta));
+        dec_.Advance(static_cast<unsigned>(delta));
+        offset_ = offset;
+      } else {
+        Seek(offset);
+      }
+    }
+    if (options_.Hex) {
+      out = hex_.Write(out, kHexPairs);
+      *out++ = ' ';
+    }
+    if (options_.Dec) {
+      out = dec_.Write(out, detail::kDecimalPairs);
+      *out++ = ' ';
+      *out++ = ' ';
+    }
+    if (options_.Opc) {
+      std::memcpy(out, "                ", 16);
+      std::memcpy(out, instruction.Byte1.data(), 2);
+      std::memcpy(out + 3, instruction.Byte2.data(), 2);
+      std::memcpy(out + 6, instruction.Byte3.data(), 2);
+      out += 11;
+    }
+    if (options_.Ins) out = instruction.Text.CopyTo(out);
+    return out;
+  }
+
+ private:
+  void Seek(std::uint64_t offset) {
+    offset_ = offset;
+    hex_.Set(offset);
+    dec_.Set(offset);
+  }
+
+  ListingOptions options_;
+  std::uint64_t offset_ = 0;
+  detail::OffsetDigits<16, 256, 5> hex_;   // at least 5 hexadecimal digits
+  detail::OffsetDigits<10, 100, 6> dec_;   // at least 6 decimal digits
+};
+
+// One line on its own, without the memory of a walk.
 inline char* FormatListingLine(std::int64_t position, const DecodedInstruction& instruction,
                                const ListingOptions& options, char* out) {
-  const auto offset = static_cast<std::uint64_t>(position - 1);
-  if (options.Hex) {
-    out = detail::WriteHexOffset(offset, out);
-    *out++ = ' ';
-  }
-  if (options.Dec) {
-    out = detail::WriteDecimalOffset(offset, out);
-    *out++ = ' ';
-    *out++ = ' ';
-  }
-  if (options.Opc) {
-    char column[11] = {instruction.Byte1[0], instruction.Byte1[1], ' ',
-                       instruction.Byte2[0], instruction.Byte2[1], ' ',
-                       instruction.Byte3[0], instruction.Byte3[1], ' ', ' ', ' '};
-    std::memcpy(out, column, sizeof column);
-    out += sizeof column;
-  }
-  if (options.Ins) {
-    std::memcpy(out, instruction.Text.chars.data(), InstructionText::kCapacity);
-    out += instruction.Text.size;
-  }
-  return out;
+  return ListingLineFormatter(options).Format(position, instruction, out);
 }
 
 // The same line as a string, for callers off the hot path.

@@ -1,11 +1,15 @@
-// The listing's output buffer: lines are formatted straight into it and it
-// goes out in large writes.
+// The listing's output buffers: lines are formatted straight into one buffer
+// while a writer thread puts the other one out, so that formatting and the
+// kernel's copying of the listing overlap.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "run/listing.h"
 
@@ -17,17 +21,23 @@ class ListingWriter {
 
   // fd stays owned by the caller; name is the listing as messages show it.
   ListingWriter(int fd, std::string name);
+  ~ListingWriter();
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
 
   // Room for one line of at most kListingLineRoom characters and its line end.
   char* Reserve() {
-    if (static_cast<std::size_t>(limit_ - cursor_) < kListingLineRoom + kLineEnd.size()) Flush();
+    if (static_cast<std::size_t>(limit_ - cursor_) < kListingLineRoom + kLineEnd.size()) {
+      HandOver();
+    }
     return cursor_;
   }
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);
 
-  // Writes out what the buffer holds. A failure is thrown as RunFailure.
+  // Writes out everything made so far and waits until it is written. A write
+  // failure, here or in an earlier hand-over, is thrown as RunFailure.
   void Flush();
 
   // Flushes on the way out of a failed run, so the lines made before the
@@ -36,11 +46,32 @@ class ListingWriter {
   void FlushQuietly() noexcept;
 
  private:
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+
+  // Gives the filled buffer to the writer thread and continues in the other
+  // one, once the writer is done with it.
+  void HandOver();
+  void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
+  void ThrowIfWriteFailed();
+  void WriterLoop();
+  int WriteAll(const char* bytes, std::size_t size);
+
   int fd_;
   std::string name_;
-  std::unique_ptr<char[]> buffer_;
+  Buffer buffers_[2];
+  int filling_ = 0;  // the buffer the lines go into
   char* cursor_;
   char* limit_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Buffer* pending_ = nullptr;  // handed to the writer, not yet written
+  int write_error_ = 0;       // errno of the first failed write
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 // The four header lines.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "run/run_status.h"
 
@@ -11,34 +12,31 @@ namespace gbtrox {
 
 RomReader::RomReader(int fd, std::int64_t length, std::string path)
     : fd_(fd), length_(length), path_(std::move(path)),
-      window_(std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize)) {}
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + kLongestInstruction)) {}
 
-std::uint8_t RomReader::ReadOutsideWindow(std::int64_t position) {
-  if (position < 1 || position > length_) return 0;
-  FillWindowAt(position);
-  return window_[0];
-}
-
-void RomReader::FillWindowAt(std::int64_t position) {
+RomWindow RomReader::WindowAt(std::int64_t position) {
   const std::int64_t offset = position - 1;
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(kWindowSize, length_ - offset));
   std::size_t got = 0;
   while (got < wanted) {
-    const ssize_t n = ::pread(fd_, window_.get() + got, wanted - got,
+    const ssize_t n = ::pread(fd_, buffer_.get() + got, wanted - got,
                               static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
     if (n > 0) {
       got += static_cast<std::size_t>(n);
     } else if (n == 0) {
-      window_filled_ = 0;
       ThrowFailure("Cannot read the ROM", path_, "the file became shorter while it was read");
     } else if (errno != EINTR) {
-      window_filled_ = 0;
       ThrowSystemFailure("Cannot read the ROM", path_, errno);
     }
   }
-  window_first_ = position;
-  window_filled_ = got;
+  std::int64_t end = position + static_cast<std::int64_t>(got);
+  if (end > length_) {
+    // The last window: the operand bytes an instruction lacks read as 00.
+    std::memset(buffer_.get() + got, 0, kLongestInstruction);
+    end += kLongestInstruction;
+  }
+  return {buffer_.get(), position, end};
 }
 
 }  // namespace gbtrox

@@ -1,5 +1,5 @@
-// Reads the open ROM by 1-based position through a bounded window, so the
-// walk neither makes one system call per byte nor holds the whole file.
+// Reads the open ROM through a bounded window, so the walk neither makes one
+// system call per byte nor holds the whole file.
 #pragma once
 
 #include <cstddef>
@@ -9,31 +9,37 @@
 
 namespace gbtrox {
 
+// The bytes of the ROM from one position on, as the decoder reads them.
+// Every position from `first` up to `end` (exclusive) can be read; past the
+// end of the file the window holds 00, so an instruction that the file cuts
+// short still decodes with its full length.
+struct RomWindow {
+  const std::uint8_t* bytes;
+  std::int64_t first;
+  std::int64_t end;
+
+  std::uint8_t ReadRomByte(std::int64_t position) const { return bytes[position - first]; }
+};
+
 class RomReader {
  public:
   static constexpr std::size_t kWindowSize = 64 * 1024;
+  // The most bytes one instruction occupies: a window is always good for at
+  // least one whole instruction.
+  static constexpr std::size_t kLongestInstruction = 3;
 
   // fd stays owned by the caller; length is the size taken when it was opened.
   RomReader(int fd, std::int64_t length, std::string path);
 
-  // Positions past the end of the file read as 00: an instruction that the
-  // file cuts short still decodes with its full length.
-  std::uint8_t ReadRomByte(std::int64_t position) {
-    const auto index = static_cast<std::uint64_t>(position - window_first_);
-    if (index < window_filled_) [[likely]] return window_[index];
-    return ReadOutsideWindow(position);
-  }
+  // A window that begins at position, which lies within the file. A read
+  // failure, or a file that became shorter, is thrown as RunFailure.
+  RomWindow WindowAt(std::int64_t position);
 
  private:
-  std::uint8_t ReadOutsideWindow(std::int64_t position);
-  void FillWindowAt(std::int64_t position);
-
   int fd_;
   std::int64_t length_;
   std::string path_;
-  std::unique_ptr<std::uint8_t[]> window_;
-  std::int64_t window_first_ = 1;   // position of window_[0]
-  std::uint64_t window_filled_ = 0;  // bytes of the window that hold data
+  std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
 }  // namespace gbtrox

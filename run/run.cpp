@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "decoder/decoder.h"
@@ -74,19 +76,27 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;  // never above 149, see ProgressStepFor
+  ListingLineFormatter formatter(options);
   std::int64_t position = 1;
   while (position <= rom_length) {
-    const DecodedInstruction instruction = DecodeInstruction(rom, position);
-    char* line = out.Reserve();
-    char* end = FormatListingLine(position, instruction, options, line);
-    std::memcpy(end, kLineEnd.data(), kLineEnd.size());
-    out.Commit(end + kLineEnd.size());
-    position += instruction.Length;
-    if (position >= threshold) [[unlikely]] {
-      // At most one step per line, however far the line went past it.
-      threshold += step;
-      if (progress != nullptr) progress->SetValue(count);
-      ++count;
+    const RomWindow window = rom.WindowAt(position);
+    // Instructions that begin here have all their bytes in this window.
+    const std::int64_t stop = std::min<std::int64_t>(
+        rom_length + 1,
+        window.end - static_cast<std::int64_t>(RomReader::kLongestInstruction) + 1);
+    while (position < stop) {
+      const DecodedInstruction instruction = DecodeInstruction(window, position);
+      char* line = out.Reserve();
+      char* end = formatter.Format(position, instruction, line);
+      std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+      out.Commit(end + kLineEnd.size());
+      position += instruction.Length;
+      if (position >= threshold) [[unlikely]] {
+        // At most one step per line, however far the line went past it.
+        threshold += step;
+        if (progress != nullptr) progress->SetValue(count);
+        ++count;
+      }
     }
   }
 }

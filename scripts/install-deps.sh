@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkgconf
-  # the core's tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the core's tests
+  googletest libgtest-dev libgmock-dev
   # command-line parsing for gbtrox-cli
   libcli11-dev
   # the window, and the face it asks for in place of Comic Sans MS

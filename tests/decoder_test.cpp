@@ -120,7 +120,7 @@ TEST(DecodeInstruction, DecodesTheDocumentedExamples) {
     MemoryRom rom(bytes);
     const DecodedInstruction d = DecodeInstruction(rom, static_cast<std::int64_t>(c.offset) + 1);
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(d.Text.view(), c.text);
+    EXPECT_EQ(d.Text.str(), c.text);
     EXPECT_EQ(Field(d.Byte1), Field(AddZeros(c.bytes[0])));
     EXPECT_EQ(Field(d.Byte2), c.byte2);
     EXPECT_EQ(Field(d.Byte3), c.byte3);
@@ -151,10 +151,10 @@ TEST(DecodeInstruction, EveryOpcodeGivesACompleteInstruction) {
     if (byte3 != "  ") {
       EXPECT_NE(byte2, "  ");
     }
-    EXPECT_FALSE(d.Text.view().empty());
-    EXPECT_TRUE(std::all_of(d.Text.view().begin(), d.Text.view().end(),
-                            [](char ch) { return ch >= 0x20 && ch < 0x7F; }));
-    EXPECT_EQ(d.Text.view() == "Undefined Opcode", undefined.count(opcode) == 1);
+    const std::string text = d.Text.str();
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }));
+    EXPECT_EQ(d.Text.str() == "Undefined Opcode", undefined.count(opcode) == 1);
   }
 }
 
@@ -246,8 +246,8 @@ TEST(Walk, CbPageRomGivesOneDistinctLinePerSelector) {
   std::set<std::string> lines;
   for (const auto& [position, instruction] : walk) {
     EXPECT_EQ(instruction.Length, 2);
-    EXPECT_NE(instruction.Text.view(), "Undefined Opcode");
-    lines.insert(std::string(instruction.Text.view()) + Field(instruction.Byte2));
+    EXPECT_NE(instruction.Text.str(), "Undefined Opcode");
+    lines.insert(std::string(instruction.Text.str()) + Field(instruction.Byte2));
   }
   EXPECT_EQ(lines.size(), 256u);
 }
@@ -255,7 +255,7 @@ TEST(Walk, CbPageRomGivesOneDistinctLinePerSelector) {
 TEST(Walk, SkipsTheByteAfterStopAndResumesAfterUndefined) {
   const auto walk = WalkBytes({0x10, 0xC3, 0xD3, 0x3E, 0x07, 0xCB, 0xCB, 0x00});
   std::vector<std::string> texts;
-  for (const auto& step : walk) texts.emplace_back(step.instruction.Text.view());
+  for (const auto& step : walk) texts.emplace_back(step.instruction.Text.str());
   EXPECT_EQ(texts, (std::vector<std::string>{"stop", "Undefined Opcode", "ld   a,07", "set  1,e",
                                              "nop"}));
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Times gbtrox-cli on deterministic 8 MiB and 32 MiB ROMs against copying
+its listing and against GNU objdump's gbz80 mode, and prints medians.
+
+Usage: listing_bench.py GBTROX_CLI MAKE_ROM MEASURE WORK_DIR [ROUNDS]
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+OBJDUMP = "z80-unknown-coff-objdump"
+
+
+MEASURE = None  # the small process timer, set from the command line
+
+
+def timed(argv, stdout_path=None):
+    """Runs argv once through the timer; returns (wall seconds, peak resident MiB)."""
+    prefix = [MEASURE] + (["--stdout", stdout_path] if stdout_path else [])
+    done = subprocess.run(prefix + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          text=True)
+    if done.returncode != 0:
+        sys.exit(f"{argv[0]} exited with {done.returncode}: {done.stderr}")
+    wall, peak_kib = done.stderr.split()[-2:]
+    return float(wall), int(peak_kib) / 1024.0
+
+
+def remove(path):
+    if os.path.exists(path):
+        os.remove(path)
+
+
+def measure(cli, rom, work, rounds, with_objdump):
+    listing = os.path.join(work, "listing.txt")
+    copy = os.path.join(work, "listing-copy.txt")
+    dumped = os.path.join(work, "objdump.txt")
+    ours, copies, peaks, objdumps = [], [], [], []
+    for _ in range(rounds + 1):  # the first round only warms the caches
+        remove(listing)
+        wall, peak = timed([cli, "--quiet", rom, listing])
+        ours.append(wall)
+        peaks.append(peak)
+        remove(copy)
+        copies.append(timed(["cp", listing, copy])[0])
+        if with_objdump:
+            objdumps.append(timed([OBJDUMP, "-b", "binary", "-m", "gbz80", "-D", rom], dumped)[0])
+    listing_mib = os.path.getsize(listing) / (1 << 20)
+    for path in (listing, copy, dumped):
+        remove(path)
+    median = lambda values: statistics.median(values[1:])
+    return {
+        "ours": median(ours),
+        "cp": median(copies),
+        "peak": max(peaks[1:]),
+        "objdump": median(objdumps) if with_objdump else None,
+        "listing_mib": listing_mib,
+    }
+
+
+def main():
+    global MEASURE
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    cli, make_rom, MEASURE, work = sys.argv[1:5]
+    rounds = int(sys.argv[5]) if len(sys.argv) > 5 else 5
+    os.makedirs(work, exist_ok=True)
+    with_objdump = shutil.which(OBJDUMP) is not None
+    print(f"gbtrox-cli, all four columns, --quiet; medians of {rounds} rounds after one warm-up")
+    if not with_objdump:
+        print(f"({OBJDUMP} not found: Debian's binutils-z80 brings it)")
+    results = {}
+    for mib in (8, 32):
+        rom = os.path.join(work, f"bench-{mib}mib.gb")
+        subprocess.run([make_rom, str(mib), rom], check=True)
+        r = measure(cli, rom, work, rounds, with_objdump)
+        results[mib] = r
+        remove(rom)
+        print(f"\n{mib} MiB ROM, {r['listing_mib']:.0f} MiB listing")
+        print(f"  gbtrox-cli wall      {r['ours']:8.3f} s")
+        print(f"  cp of the listing    {r['cp']:8.3f} s")
+        print(f"  gbtrox-cli / cp      {r['ours'] / r['cp']:8.2f}")
+        if r["objdump"] is not None:
+            print(f"  objdump gbz80 wall   {r['objdump']:8.3f} s")
+            print(f"  speed-up over it     {r['objdump'] / r['ours']:8.1f} x")
+        print(f"  gbtrox-cli peak RSS  {r['peak']:8.1f} MiB")
+    print(f"\n32 MiB / 8 MiB: time {results[32]['ours'] / results[8]['ours']:.2f} x "
+          f"(linear is 4), peak memory {results[32]['peak'] / results[8]['peak']:.2f} x")
+
+
+if __name__ == "__main__":
+    main()

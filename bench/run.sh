@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds GB Trox for speed and runs the listing benchmark.
+# Usage: bench/run.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+if ! command -v z80-unknown-coff-objdump >/dev/null || ! command -v python3 >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends binutils-z80 python3
+fi
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGBTROX_TESTS=OFF -DGBTROX_WINDOW=OFF
+cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure
+work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
+  build/bench/bench/measure "$work" "${1:-5}"
