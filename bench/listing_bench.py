@@ -28,8 +28,11 @@ def timed(argv, stdout_path=None):
 
 
 def remove(path):
+    """Removes path and settles the page cache, so that no command is timed
+    while the kernel writes back what an earlier one left dirty."""
     if os.path.exists(path):
         os.remove(path)
+    os.sync()
 
 
 def measure(cli, rom, work, rounds, with_objdump):
@@ -45,6 +48,7 @@ def measure(cli, rom, work, rounds, with_objdump):
         remove(copy)
         copies.append(timed(["cp", listing, copy])[0])
         if with_objdump:
+            remove(dumped)
             objdumps.append(timed([OBJDUMP, "-b", "binary", "-m", "gbz80", "-D", rom], dumped)[0])
     listing_mib = os.path.getsize(listing) / (1 << 20)
     for path in (listing, copy, dumped):

@@ -18,32 +18,25 @@ namespace gbtrox {
 
 namespace detail {
 
-// What the walk needs of an opcode before it looks at the bytes after it,
-// derived from PrimaryTable so that the table stays the one source.
-struct DecodePlan {
-  std::uint8_t length;          // 1 to 3
-  std::uint8_t operand_digits;  // hexadecimal digits written after Before: 0, 2 or 4
-  bool shows_byte2;
-  bool shows_byte3;
-  bool special;  // Rel8, CbPrefix and Skip8 take the slow path
-};
-
-consteval std::array<DecodePlan, 0x100> MakeDecodePlans() {
-  std::array<DecodePlan, 0x100> plans{};
-  for (std::size_t opcode = 0; opcode < plans.size(); ++opcode) {
-    switch (PrimaryTable[opcode].Form) {
-      case OperandForm::NoOperand: plans[opcode] = {1, 0, false, false, false}; break;
-      case OperandForm::Imm8: plans[opcode] = {2, 2, true, false, false}; break;
-      case OperandForm::Imm16: plans[opcode] = {3, 4, true, true, false}; break;
-      case OperandForm::Rel8: plans[opcode] = {2, 0, true, false, true}; break;
-      case OperandForm::CbPrefix: plans[opcode] = {2, 0, true, false, true}; break;
-      case OperandForm::Skip8: plans[opcode] = {2, 0, false, false, true}; break;
-    }
+constexpr std::uint8_t LengthOf(OperandForm form) {
+  switch (form) {
+    case OperandForm::NoOperand: return 1;
+    case OperandForm::Imm16: return 3;
+    default: return 2;
   }
-  return plans;
 }
 
-inline constexpr std::array<DecodePlan, 0x100> kDecodePlans = MakeDecodePlans();
+consteval std::array<std::uint8_t, 0x100> MakeLengths() {
+  std::array<std::uint8_t, 0x100> lengths{};
+  for (std::size_t opcode = 0; opcode < lengths.size(); ++opcode) {
+    lengths[opcode] = LengthOf(PrimaryTable[opcode].Form);
+  }
+  return lengths;
+}
+
+// The length of every opcode in one byte each, derived from PrimaryTable:
+// the walk's next position depends on it, so it is the first thing looked up.
+inline constexpr std::array<std::uint8_t, 0x100> kLengths = MakeLengths();
 
 template <class Rom>
 void DecodeSpecialForm(Rom& rom, std::int64_t position, const OpcodeEntry& entry,
@@ -88,27 +81,26 @@ void DecodeSpecialForm(Rom& rom, std::int64_t position, const OpcodeEntry& entry
 // Decodes the instruction at position, reading its bytes through
 // rom.ReadRomByte and never outside position .. position + 2.
 //
-// Inlined into the walk on purpose. The forms that make up nearly every line
-// (no operand, an immediate byte, an immediate word) are decoded without a
-// branch on the form: both operand bytes are fetched and the plan of the
-// opcode picks what is shown. Branching on the form would mispredict on
-// every few bytes of real code, which costs more than the whole line.
+// Inlined into the walk on purpose, so that the result stays in registers and
+// on the walk's stack. The text is not assembled here: it is handed on in
+// its parts, which the listing copies straight into its line. Nearly every
+// line is an instruction without operand, an immediate byte or an immediate
+// word; the forms after those leave the fast path.
 template <class Rom>
 GBTROX_ALWAYS_INLINE inline DecodedInstruction DecodeInstruction(Rom& rom, std::int64_t position) {
   DecodedInstruction result;
   const std::uint8_t opcode = rom.ReadRomByte(position);
-  const detail::DecodePlan plan = detail::kDecodePlans[opcode];
   const OpcodeEntry& entry = PrimaryTable[opcode];
   result.Byte1 = AddZeros(opcode);
   result.Byte2 = kTwoBlanks;
   result.Byte3 = kTwoBlanks;
-  result.Length = plan.length;
+  result.Length = detail::kLengths[opcode];
   InstructionText& text = result.Text;
   text.before = &entry.Before;
   text.after = &entry.After;
   text.operand_size = 0;
   if (entry.Form == OperandForm::NoOperand) [[likely]] return result;
-  if (plan.special) [[unlikely]] {
+  if (entry.Form >= OperandForm::Rel8) [[unlikely]] {
     detail::DecodeSpecialForm(rom, position, entry, result);
     return result;
   }

@@ -12,6 +12,7 @@ namespace gbtrox {
 
 // How many bytes an instruction occupies and how the bytes after the opcode
 // are read and written.
+// The forms after Imm16 are the rare ones, decoded off the walk's fast path.
 enum class OperandForm : std::uint8_t {
   NoOperand,  // 1 byte
   Imm8,       // 2 bytes: Before, the byte, After

@@ -84,8 +84,8 @@ class OffsetDigits {
   }
 
  private:
-  // Enough for the digits of any 64-bit offset / kLowRange.
-  static constexpr int kCapacity = 24;
+  // Enough for the digits of offset / kLowRange of any offset below 10^18.
+  static constexpr int kCapacity = 16;
   static constexpr char kTopDigit = kHexDigits[kBase - 1];
 
   void IncrementHigh() {

@@ -25,13 +25,14 @@ class ListingWriter {
   ListingWriter(const ListingWriter&) = delete;
   ListingWriter& operator=(const ListingWriter&) = delete;
 
-  // Room for one line of at most kListingLineRoom characters and its line end.
+  // Where the next line goes. Lines may be written from there on, without
+  // a Commit in between, for as long as each one starts at or before
+  // LastLineStart(); then Commit the end of what was written.
   char* Reserve() {
-    if (static_cast<std::size_t>(limit_ - cursor_) < kListingLineRoom + kLineEnd.size()) {
-      HandOver();
-    }
+    if (cursor_ > LastLineStart()) HandOver();
     return cursor_;
   }
+  char* LastLineStart() const { return limit_ - (kListingLineRoom + kLineEnd.size()); }
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);

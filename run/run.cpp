@@ -80,16 +80,22 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   std::int64_t position = 1;
   while (position <= rom_length) {
     const RomWindow window = rom.WindowAt(position);
+    char* cursor = out.Reserve();
+    char* last_line_start = out.LastLineStart();
     // Instructions that begin here have all their bytes in this window.
     const std::int64_t stop = std::min<std::int64_t>(
         rom_length + 1,
         window.end - static_cast<std::int64_t>(RomReader::kLongestInstruction) + 1);
     while (position < stop) {
+      if (cursor > last_line_start) [[unlikely]] {
+        out.Commit(cursor);
+        cursor = out.Reserve();
+        last_line_start = out.LastLineStart();
+      }
       const DecodedInstruction instruction = DecodeInstruction(window, position);
-      char* line = out.Reserve();
-      char* end = formatter.Format(position, instruction, line);
-      std::memcpy(end, kLineEnd.data(), kLineEnd.size());
-      out.Commit(end + kLineEnd.size());
+      cursor = formatter.Format(position, instruction, cursor);
+      std::memcpy(cursor, kLineEnd.data(), kLineEnd.size());
+      cursor += kLineEnd.size();
       position += instruction.Length;
       if (position >= threshold) [[unlikely]] {
         // At most one step per line, however far the line went past it.
@@ -98,6 +104,7 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
         ++count;
       }
     }
+    out.Commit(cursor);  // before the next window's read, which may fail
   }
 }
 
