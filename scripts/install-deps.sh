@@ -10,8 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # command-line parsing for gbtrox-cli
   libcli11-dev
-  # the window, and the face it asks for in place of Comic Sans MS
-  qt6-base-dev fonts-comic-neue
+  # the window, and the faces it shows for Comic Sans MS and MS Sans Serif
+  qt6-base-dev fonts-comic-neue fonts-liberation2
   # the fuzzer and the sanitizer runtime
   clang libclang-rt-14-dev
   # the real-display smoke test

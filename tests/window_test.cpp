@@ -1,0 +1,386 @@
+// The window, driven as a user drives it, under Qt's offscreen platform.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "window/deassembler.h"
+
+using gbtrox::window::Deassembler;
+using gbtrox::window::WindowServices;
+
+namespace {
+
+// What the window asked of the desktop.
+struct Desktop {
+  QStringList messages;
+  QStringList message_titles;
+  QString dialog_answer;  // what the Open dialog returns
+  QStringList dialog_calls;  // "title|folder|filter"
+  QList<QUrl> opened;
+};
+
+class FakeServices final : public WindowServices {
+ public:
+  explicit FakeServices(Desktop* desktop) : desktop_(desktop) {}
+  void ShowMessage(QWidget*, const QString& title, const QString& text) override {
+    desktop_->message_titles << title;
+    desktop_->messages << text;
+  }
+  QString GetOpenFileName(QWidget*, const QString& title, const QString& folder,
+                          const QString& filter) override {
+    desktop_->dialog_calls << title + QLatin1Char('|') + folder + QLatin1Char('|') + filter;
+    return desktop_->dialog_answer;
+  }
+  void OpenAddress(const QUrl& address) override { desktop_->opened << address; }
+
+ private:
+  Desktop* desktop_;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A ROM-like mix of code bytes and padding.
+QByteArray SampleRom(int size) {
+  QByteArray rom(size, '\0');
+  for (int i = 0; i < size; ++i) rom[i] = static_cast<char>((i * 37 + (i >> 7)) & 0xFF);
+  return rom;
+}
+
+// What gbtrox-cli writes for the same ROM path and columns.
+QByteArray CliListing(const QString& rom, const QStringList& flags = {}) {
+  QProcess cli;
+  cli.start(QStringLiteral(GBTROX_CLI_PATH), flags + QStringList{QStringLiteral("--quiet"), rom,
+                                                                 QStringLiteral("-")});
+  cli.waitForFinished(30000);
+  return cli.readAllStandardOutput();
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir folder_;
+  QString original_folder_;
+  Desktop desktop_;
+  std::unique_ptr<Deassembler> window_;
+
+  void Open() {
+    desktop_ = {};
+    window_ = std::make_unique<Deassembler>(std::make_unique<FakeServices>(&desktop_));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  QString Path(const QString& name) const { return folder_.filePath(name); }
+
+  // A user's click on a file of the file list.
+  void ClickFile(const QString& name) {
+    const auto items = window_->File1->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    window_->File1->scrollToItem(items[0]);
+    const QRect rect = window_->File1->visualItemRect(items[0]);
+    QTest::mouseClick(window_->File1->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  void TypeListingName(const QString& name) {
+    window_->OutFile->clear();
+    QTest::keyClicks(window_->OutFile, name);
+  }
+
+  void PressEnterIn(QWidget* widget) {
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+  }
+
+  bool FocusInOutFile() const { return QApplication::focusWidget() == window_->OutFile; }
+
+  // Runs the event loop until the window ends the program, or fails after a while.
+  bool EndsTheProgram(const std::function<void()>& action) {
+    bool timed_out = false;
+    QTimer::singleShot(0, window_.get(), action);
+    QTimer::singleShot(5000, [&] {
+      timed_out = true;
+      QCoreApplication::exit(1);
+    });
+    const int status = QCoreApplication::exec();
+    return !timed_out && status == 0;
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    original_folder_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder_.path()));
+    WriteBytes(Path("alpha.gb"), SampleRom(32768));
+    WriteBytes(Path("big.gb"), SampleRom(65536));
+    WriteBytes(Path("beta.gbc"), SampleRom(300));
+    WriteBytes(Path("gamma.txt"), "text");
+    WriteBytes(Path("noext"), SampleRom(10));
+    QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("sub")));
+  }
+
+  void cleanupTestCase() {
+    window_.reset();
+    QDir::setCurrent(original_folder_);
+  }
+
+  void init() { Open(); }
+
+  // Each test starts from the ROMs of initTestCase alone.
+  void cleanup() {
+    window_.reset();
+    const QStringList fixture = {"alpha.gb", "big.gb", "beta.gbc", "gamma.txt", "noext"};
+    for (const QString& name : QDir(folder_.path()).entryList(QDir::Files)) {
+      if (!fixture.contains(name)) QFile::remove(Path(name));
+    }
+  }
+
+  void startsAsDescribed() {
+    QCOMPARE(window_->windowTitle(), QStringLiteral("GB Trox 0.6"));
+    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QCOMPARE(window_->centralWidget()->size(), QSize(584, 345));
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window_->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!window_->windowIcon().isNull());
+    QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+    for (QCheckBox* box : {window_->CheckHex, window_->CheckDec, window_->CheckOpc, window_->CheckIns}) {
+      QCOMPARE(box->checkState(), Qt::Checked);
+    }
+    for (QAction* item : {window_->MenuOptionsHex, window_->MenuOptionsDec,
+                          window_->MenuOptionsOpc, window_->MenuOptionsIns,
+                          window_->MenuLanguageEnglish}) {
+      QVERIFY(item->isChecked());
+    }
+    QVERIFY(!window_->MenuLanguageItalian->isChecked());
+    QVERIFY(FocusInOutFile());
+    QCOMPARE(window_->Dir1->path(), QDir::currentPath());
+    QCOMPARE(window_->File1->fileNames(), (QStringList{"alpha.gb", "big.gb"}));
+    QCOMPARE(window_->Estensione->currentText(), QStringLiteral("Game Boy (*.gb)"));
+    QVERIFY(window_->TroxDONE->text().isEmpty());
+    QVERIFY(!window_->TroxDONE->isEnabled());
+    QCOMPARE(window_->LabelDate->text(), QStringLiteral("Made in April 28, 2000"));
+
+    // Places in twips / 15, from the top-left of the area under the menu bar.
+    QCOMPARE(window_->START->geometry(), QRect(304, 8, 81, 97));
+    QCOMPARE(window_->TroxProgress->geometry(), QRect(8, 288, 377, 17));
+    QCOMPARE(window_->TroxDONE->geometry(), QRect(488, 280, 81, 27));
+    QCOMPARE(window_->Label4->pos(), QPoint(144, 328));
+    QVERIFY(window_->Label4->width() >= window_->Label4->sizeHint().width());
+    QCOMPARE(window_->Label2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(window_->Label2->font().family(), QStringLiteral("Comic Sans MS"));
+    QVERIFY(window_->Link->font().underline());
+
+    // Keyboard order.
+    const QList<QWidget*> order = {window_->OutFile,  window_->START,    window_->EXITTrox,
+                                   window_->About,    window_->CheckHex, window_->CheckDec,
+                                   window_->CheckOpc, window_->CheckIns, window_->Dir1,
+                                   window_->Drive1,   window_->File1,    window_->Estensione};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+      QWidget* next = order[i]->nextInFocusChain();
+      while (next->focusPolicy() == Qt::NoFocus || !next->isEnabled()) next = next->nextInFocusChain();
+      QCOMPARE(next, order[i + 1]);
+    }
+  }
+
+  void menusCarryAccessKeysAndMarks() {
+    QStringList titles;
+    for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Options", "?"}));
+    QStringList file_items;
+    for (QAction* item : window_->MenuFile->actions()) file_items << item->text();
+    QCOMPARE(file_items, (QStringList{"&Open ROM", "", "&Exit"}));
+    QVERIFY(window_->MenuFileBar1->isSeparator());
+    QCOMPARE(window_->MenuOptionsOutput->title(), QStringLiteral("&Output File"));
+    QCOMPARE(window_->MenuInfoAbout->text(), QStringLiteral("&About ..."));
+    QVERIFY(window_->MenuFileOpen->shortcut().isEmpty());
+  }
+
+  void enterRunsTheRomPickedInTheFileList_data() {
+    QTest::addColumn<QString>("rom");
+    QTest::addColumn<int>("last_value");
+    QTest::newRow("32,768 bytes") << "alpha.gb" << 99;
+    QTest::newRow("65,536 bytes") << "big.gb" << 100;
+  }
+
+  void enterRunsTheRomPickedInTheFileList() {
+    QFETCH(QString, rom);
+    QFETCH(int, last_value);
+    ClickFile(rom);
+    const QString rom_path = QDir::currentPath() + QLatin1Char('/') + rom;
+    QCOMPARE(window_->Label2->text(), rom_path);
+    TypeListingName(QStringLiteral("out.txt"));
+    PressEnterIn(window_->OutFile);
+    QVERIFY2(desktop_.messages.isEmpty(), qPrintable(desktop_.messages.join('\n')));
+    QCOMPARE(window_->TroxDONE->text(), QStringLiteral("DONE"));
+    QCOMPARE(ReadAll(Path("out.txt")), CliListing(rom_path));
+    QCOMPARE(window_->TroxProgress->value(), last_value);
+    QVERIFY(FocusInOutFile());
+  }
+
+  void enterStartsOneRunFromAnyControl() {
+    for (QWidget* control : QList<QWidget*>{window_->CheckHex, window_->File1, window_->Dir1,
+                                            window_->Estensione, window_->EXITTrox}) {
+      desktop_.messages.clear();
+      PressEnterIn(control);
+      QCOMPARE(desktop_.messages, QStringList{"Select a ROM"});
+      QVERIFY(FocusInOutFile());
+    }
+  }
+
+  void checksAndFailuresShowTheirMessage_data() {
+    QTest::addColumn<QString>("rom");      // what Label2 shows
+    QTest::addColumn<QString>("listing");  // what OutFile holds
+    QTest::addColumn<QString>("message");
+    const QString alpha = QDir::currentPath() + QStringLiteral("/alpha.gb");
+    QTest::newRow("no ROM, English prompt") << "Select ROM to deassemble" << "" << "Select a ROM";
+    QTest::newRow("no ROM, Italian prompt") << "Scegli la ROM da disassemblare" << "x.txt"
+                                            << "Select a ROM";
+    QTest::newRow("no listing name") << alpha << "" << "Insert the output file name";
+    QTest::newRow("same file") << alpha << "./alpha.gb"
+                               << "The ROM filename and the output filename cannot be the same";
+    QTest::newRow("disk full") << alpha << "/dev/full" << "Disk Full";
+    QTest::newRow("missing folder")
+        << alpha << "missing/out.txt"
+        << "Cannot create the listing \"missing/out.txt\": No such file or directory";
+    QTest::newRow("missing ROM")
+        << QDir::currentPath() + "/absent.gb" << "new.txt"
+        << "Cannot open the ROM \"" + QDir::currentPath() + "/absent.gb\": No such file or directory";
+  }
+
+  void checksAndFailuresShowTheirMessage() {
+    QFETCH(QString, rom);
+    QFETCH(QString, listing);
+    QFETCH(QString, message);
+    const QByteArray rom_bytes = ReadAll(Path("alpha.gb"));
+    window_->Label2->setText(rom);
+    TypeListingName(listing);
+    window_->START->setFocus();
+    QTest::mouseClick(window_->START, Qt::LeftButton);
+    QCOMPARE(desktop_.messages, QStringList{message});
+    QCOMPARE(desktop_.message_titles, QStringList{"GB Trox"});
+    QVERIFY(window_->TroxDONE->text().isEmpty());
+    QVERIFY(FocusInOutFile());
+    QCOMPARE(ReadAll(Path("alpha.gb")), rom_bytes);
+    QVERIFY(!QFile::exists(Path("new.txt")));
+  }
+
+  void fileTypeBoxSwitchesThePattern() {
+    window_->Estensione->setFocus();
+    QTest::keyClick(window_->Estensione, Qt::Key_Down);
+    QCOMPARE(window_->File1->fileNames(), QStringList{"beta.gbc"});
+    QTest::keyClick(window_->Estensione, Qt::Key_Down);
+    QCOMPARE(window_->File1->fileNames(),
+             (QStringList{"alpha.gb", "beta.gbc", "big.gb", "gamma.txt", "noext"}));
+    ClickFile(QStringLiteral("gamma.txt"));
+    QCOMPARE(window_->Label2->text(), QDir::currentPath() + QStringLiteral("/gamma.txt"));
+    // Opening a folder keeps the pattern and the file type.
+    const auto items = window_->Dir1->findItems(QStringLiteral("sub"), Qt::MatchEndsWith);
+    QCOMPARE(items.size(), 1);
+    window_->Dir1->scrollToItem(items[0]);
+    const QPoint at = window_->Dir1->visualItemRect(items[0]).center();
+    QTest::mouseClick(window_->Dir1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window_->Dir1->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(window_->Dir1->path(), QDir::currentPath() + QStringLiteral("/sub"));
+    QCOMPARE(window_->File1->folder(), window_->Dir1->path());
+    QCOMPARE(window_->Estensione->currentIndex(), 2);
+    QCOMPARE(window_->Label2->text(), QDir::currentPath() + QStringLiteral("/gamma.txt"));
+  }
+
+  void openRomDialog() {
+    desktop_.dialog_answer = QString();
+    window_->MenuFileOpen->trigger();
+    QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+    QCOMPARE(desktop_.dialog_calls,
+             QStringList{"Open ROM|.|Game Boy ROM (*.gb) (*.gb);;Game Boy Color ROM (*.gbc) "
+                         "(*.gbc);;All Files (*.*) (*)"});
+    desktop_.dialog_answer = Path("big.gb");
+    window_->MenuFileOpen->trigger();
+    QCOMPARE(window_->Label2->text(), Path("big.gb"));
+    QCOMPARE(window_->SelectedFileName, Path("big.gb"));
+    desktop_.dialog_answer = QString();
+    window_->MenuFileOpen->trigger();
+    QCOMPARE(window_->Label2->text(), Path("big.gb"));
+  }
+
+  void rootFolderGivesTwoSeparators() {
+    QTemporaryFile file(QStringLiteral("/gbtrox-root-XXXXXX.gb"));
+    if (!file.open()) QSKIP("the root folder cannot be written here");
+    const QString name = QFileInfo(file.fileName()).fileName();
+    QVERIFY(window_->Dir1->setPath(QStringLiteral("/")));
+    window_->Dir1_Change();
+    ClickFile(name);
+    QCOMPARE(window_->Label2->text(), QStringLiteral("//") + name);
+  }
+
+  void driveNotReadyGoesBack() {
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("gbtrox-test", where.constData(), "tmpfs", 0, "size=1m") != 0) {
+      QSKIP("mounting a tmpfs is not allowed here");
+    }
+    Open();  // the drive list now holds the new volume
+    const QString previous = window_->Drive1->drive();
+    const QString folder = window_->Dir1->path();
+    QVERIFY(window_->Drive1->findText(mount_point.path()) >= 0);
+    ::umount(where.constData());
+    QVERIFY(mount_point.remove());
+
+    window_->Drive1->setFocus();
+    QCOMPARE(window_->LastDrive, previous);
+    window_->Drive1->setCurrentIndex(window_->Drive1->findText(mount_point.path()));
+    QCOMPARE(desktop_.messages, QStringList{"Drive not ready"});
+    QCOMPARE(window_->Drive1->drive(), previous);
+    QCOMPARE(window_->LastDrive, previous);
+    QVERIFY(window_->Dir1->path().startsWith(previous));
+    QCOMPARE(window_->File1->folder(), window_->Dir1->path());
+    QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+    Q_UNUSED(folder);
+  }
+
+  void escExitAndCloseEndTheProgram() {
+    QVERIFY(EndsTheProgram([this] { QTest::keyClick(window_->OutFile, Qt::Key_Escape); }));
+    Open();
+    QVERIFY(EndsTheProgram([this] { QTest::mouseClick(window_->EXITTrox, Qt::LeftButton); }));
+    Open();
+    QVERIFY(EndsTheProgram([this] { window_->MenuFileExit->trigger(); }));
+    Open();
+    QVERIFY(EndsTheProgram([this] { window_->close(); }));
+  }
+
+  void screenshot() {
+    window_->Label2->setText(Path("alpha.gb"));
+    TypeListingName(QStringLiteral("alpha.txt"));
+    PressEnterIn(window_->OutFile);
+    const QString artifacts = QStringLiteral(GBTROX_ARTIFACT_DIR);
+    QDir().mkpath(artifacts);
+    QVERIFY(window_->grab().save(artifacts + QStringLiteral("/window.png")));
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,143 @@
+// The one window of GB Trox. Its controls, menus and handlers carry the names
+// the program's users and maintainers know them by.
+#pragma once
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <memory>
+
+#include "window/ui_texts.h"
+#include "window/widgets.h"
+#include "window/window_services.h"
+
+class QAction;
+class QMenu;
+
+namespace gbtrox::window {
+
+// Twips, the unit the layout is given in, to pixels at 96 dots per inch.
+constexpr int Px(int twips) { return twips / 15; }
+
+// Client area of the window, under the menu bar.
+inline constexpr QSize kClientSize{Px(8760), Px(5175)};
+
+// The application's title, the caption of every message box.
+inline constexpr char kApplicationTitle[] = "GB Trox";
+
+class Deassembler : public QMainWindow {
+  Q_OBJECT
+ public:
+  // services may be null for the desktop's own; the window keeps it.
+  explicit Deassembler(std::unique_ptr<WindowServices> services = nullptr);
+
+  // Controls.
+  FolderList* Dir1;
+  DriveList* Drive1;
+  FileList* File1;
+  QComboBox* Estensione;
+  RoundedShape* Shape1;
+  QLabel* Label2;
+  QLabel* Label_Destination;
+  QLineEdit* OutFile;
+  QLabel* Label_Progress;
+  QProgressBar* TroxProgress;
+  QLabel* Label1;
+  ClickableLabel* Link;
+  QLabel* Label3;
+  ClickableLabel* Label4;
+  QPushButton* START;
+  QPushButton* EXITTrox;
+  QPushButton* About;
+  QLabel* Label5;
+  QCheckBox* CheckHex;
+  QCheckBox* CheckDec;
+  QCheckBox* CheckOpc;
+  QCheckBox* CheckIns;
+  RoundedShape* Shape3;
+  QLabel* Description;
+  QLabel* LabelDate;
+  RoundedShape* Shape2;
+  QLabel* Label_Status;
+  QLineEdit* TroxDONE;
+
+  // Menus.
+  QMenu* MenuFile;
+  QAction* MenuFileOpen;
+  QAction* MenuFileBar1;
+  QAction* MenuFileExit;
+  QMenu* MenuOptions;
+  QMenu* MenuOptionsOutput;
+  QAction* MenuOptionsHex;
+  QAction* MenuOptionsDec;
+  QAction* MenuOptionsOpc;
+  QAction* MenuOptionsIns;
+  QMenu* MenuLanguage;
+  QAction* MenuLanguageEnglish;
+  QAction* MenuLanguageItalian;
+  QMenu* MenuInfo;
+  QAction* MenuInfoAbout;
+
+  // Window state.
+  QString LastDrive;
+  QString SelectedFileName;
+  UiTexts Texts;
+
+  // Handlers.
+  void Form_Load();
+  void Form_Keypress(int character_code);
+  void START_Click();
+  void Drive1_GotFocus();
+  void Drive1_Change();
+  void Dir1_Change();
+  void File1_Click(const QString& file_name);
+  void Estensione_click(int index);
+  void MenuFileOpen_Click();
+  void MenuFileExit_Click();
+  void EXITTrox_Click();
+  void CheckHex_Click();
+  void CheckDec_Click();
+  void CheckOpc_Click();
+  void CheckIns_Click();
+  void menuOptionsHex_Click();
+  void MenuOptionsDec_Click();
+  void MenuOptionsOpc_Click();
+  void MenuOptionsIns_Click();
+  void MenuLanguageEnglish_Click();
+  void MenuLanguageItalian_Click();
+  void About_Click();
+  void MenuInfoAbout_Click();
+  void Label4_Click();
+  void Link_Click(int index);
+
+  // The addresses the contact links show and open.
+  static QString ContactMailAddress();
+  static QString ContactWebAddress();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls(QWidget* client);
+  void CreateMenus();
+  void ConnectHandlers();
+  void SetTabOrder();
+  void ShowMessage(const QString& text);
+  void EndProgram();
+  // Shared by the four option pairs: the box handler and the item handler.
+  static void ToggleMark(QAction* item);
+  static void ChooseOptionItem(QAction* item, QCheckBox* box);
+  void SwitchLanguage(Language language);
+  bool InsideThisWindow(QObject* object) const;
+
+  std::unique_ptr<WindowServices> services_;
+  bool changing_drive_ = false;
+};
+
+// Asks Qt for stand-ins of the faces the window names where they are missing.
+void InstallFontSubstitutes();
+
+}  // namespace gbtrox::window

@@ -1,0 +1,177 @@
+#include "window/widgets.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStorageInfo>
+#include <QStyle>
+
+namespace gbtrox::window {
+
+RoundedShape::RoundedShape(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RoundedShape::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    Q_EMIT clicked();
+  }
+  QLabel::mouseReleaseEvent(event);
+}
+
+QCursor PointingHandCursor() {
+  // X black, . white, blank transparent.
+  static const char* const kHand[32] = {
+      "      XX                        ", "     X..X                       ",
+      "     X..X                       ", "     X..X                       ",
+      "     X..X                       ", "     X..XXX                     ",
+      "     X..X..XXX                  ", "     X..X..X..XX                ",
+      "     X..X..X..X.X               ", "  XX X..X..X..X..X              ",
+      " X..XX........X..X              ", " X...X...........X              ",
+      "  X..X...........X              ", "   X.............X              ",
+      "   X.............X              ", "    X...........X               ",
+      "    X...........X               ", "     X.........X                ",
+      "     X.........X                ", "     XXXXXXXXXXX                ",
+      "", "", "", "", "", "", "", "", "", "", "", ""};
+  QImage shape(32, 32, QImage::Format_MonoLSB), mask(32, 32, QImage::Format_MonoLSB);
+  shape.fill(0);
+  mask.fill(0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; kHand[y][x] != '\0' && x < 32; ++x) {
+      const char cell = kHand[y][x];
+      if (cell == ' ') continue;
+      mask.setPixel(x, y, 1);
+      shape.setPixel(x, y, cell == 'X' ? 1 : 0);
+    }
+  }
+  return QCursor(QBitmap::fromImage(shape), QBitmap::fromImage(mask), 6, 0);
+}
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  QStringList roots;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) roots << volume.rootPath();
+  roots.removeDuplicates();
+  roots.sort();
+  addItems(roots);
+}
+
+void DriveList::setDrive(const QString& drive) {
+  const int index = findText(drive);
+  if (index >= 0) setCurrentIndex(index);
+}
+
+QString DriveList::DriveOf(const QString& folder) const {
+  // The longest listed root that contains the folder.
+  QString best;
+  const QString cleaned = QDir::cleanPath(folder);
+  for (int i = 0; i < count(); ++i) {
+    const QString root = itemText(i);
+    const bool inside = cleaned == root || root == QLatin1String("/") ||
+                        cleaned.startsWith(root + QLatin1Char('/'));
+    if (inside && root.size() > best.size()) best = root;
+  }
+  return best;
+}
+
+void DriveList::focusInEvent(QFocusEvent* event) {
+  QComboBox::focusInEvent(event);
+  Q_EMIT gotFocus();
+}
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (setPath(item->data(Qt::UserRole).toString())) Q_EMIT pathChanged();
+  });
+}
+
+bool FolderList::setPath(const QString& folder) {
+  const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+  QDir dir(target);
+  if (!dir.exists() || !dir.isReadable()) return false;
+  const QStringList subfolders =
+      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+
+  // The chain of folders from the volume's root down to the target.
+  const QString root = QStorageInfo(target).rootPath();
+  QStringList chain;
+  for (QString at = target;; at = QFileInfo(at).path()) {
+    chain.prepend(at);
+    if (at == root || at == QLatin1String("/") || at.isEmpty()) break;
+  }
+
+  clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  int depth = 0;
+  for (const QString& at : chain) {
+    const QString name = depth == 0 ? at : QFileInfo(at).fileName();
+    auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, this);
+    item->setData(Qt::UserRole, at);
+    ++depth;
+  }
+  setCurrentRow(count() - 1);
+  for (const QString& name : subfolders) {
+    auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + name, this);
+    item->setData(Qt::UserRole, dir.filePath(name));
+  }
+  path_ = target;
+  return true;
+}
+
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // A selection by mouse or keyboard, or a click on the file already
+  // selected; the item Qt makes current when the list takes the focus is
+  // not selected and is no choice of the user's.
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty()) Q_EMIT fileClicked(selected.first()->text());
+  });
+  connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (item->isSelected()) Q_EMIT fileClicked(item->text());
+  });
+}
+
+void FileList::setFolder(const QString& folder) {
+  folder_ = folder;
+  Refresh();
+}
+
+void FileList::setPattern(const QString& pattern) {
+  pattern_ = pattern;
+  Refresh();
+}
+
+QStringList FileList::fileNames() const {
+  QStringList names;
+  for (int i = 0; i < count(); ++i) names << item(i)->text();
+  return names;
+}
+
+void FileList::Refresh() {
+  // "*.*" is every file, with or without a dot, as users of the pattern expect.
+  const QString filter = pattern_ == QLatin1String("*.*") ? QStringLiteral("*") : pattern_;
+  QDir dir(folder_);
+  dir.setNameFilters({filter});
+  dir.setFilter(QDir::Files);
+  dir.setSorting(QDir::Name | QDir::IgnoreCase);
+  const QStringList names = dir.entryList();
+  const QSignalBlocker quiet(this);  // refilling is no selection by the user
+  clear();
+  addItems(names);
+  setCurrentRow(-1);
+}
+
+}  // namespace gbtrox::window

@@ -1,0 +1,101 @@
+// The small widgets the window is built from that Qt has no ready form of.
+#pragma once
+
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace gbtrox::window {
+
+// A rounded-rectangle outline, not filled, that lets clicks through.
+class RoundedShape : public QWidget {
+ public:
+  explicit RoundedShape(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A label that reports a click.
+class ClickableLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The 32 x 32 two-colour pointing hand shown over the links, its hot spot at
+// the fingertip.
+QCursor PointingHandCursor();
+
+// The machine's mounted volumes by their root folders.
+class DriveList : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit DriveList(QWidget* parent);
+
+  QString drive() const { return currentText(); }
+  // Shows the drive; when it is not in the list, nothing changes.
+  void setDrive(const QString& drive);
+  // The listed volume that holds the folder.
+  QString DriveOf(const QString& folder) const;
+
+ Q_SIGNALS:
+  void gotFocus();
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+};
+
+// The folders of one volume as an indented tree: the chain from the volume's
+// root down to the current folder, then the current folder's subfolders. A
+// double-click opens a folder.
+class FolderList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit FolderList(QWidget* parent);
+
+  QString path() const { return path_; }
+  // Moves to the folder; false, with nothing changed, when it cannot be listed.
+  bool setPath(const QString& folder);
+
+ Q_SIGNALS:
+  void pathChanged();
+
+ private:
+  QString path_;
+};
+
+// The files of one folder that match a pattern.
+class FileList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit FileList(QWidget* parent);
+
+  QString folder() const { return folder_; }
+  QString pattern() const { return pattern_; }
+  void setFolder(const QString& folder);
+  void setPattern(const QString& pattern);
+  QStringList fileNames() const;
+
+ Q_SIGNALS:
+  // The user selected a file.
+  void fileClicked(const QString& name);
+
+ private:
+  void Refresh();
+
+  QString folder_;
+  QString pattern_ = QStringLiteral("*.gb");
+};
+
+}  // namespace gbtrox::window
