@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -104,6 +105,14 @@ class WindowTest : public QObject {
     window_->File1->scrollToItem(items[0]);
     const QRect rect = window_->File1->visualItemRect(items[0]);
     QTest::mouseClick(window_->File1->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  // A user's click on the box of a check box.
+  static void ClickBox(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
   }
 
   void TypeListingName(const QString& name) {
@@ -370,6 +379,164 @@ class WindowTest : public QObject {
     QVERIFY(EndsTheProgram([this] { window_->MenuFileExit->trigger(); }));
     Open();
     QVERIFY(EndsTheProgram([this] { window_->close(); }));
+  }
+
+  void optionPairsAgreeAfterEveryRowOfTheTable() {
+    const std::pair<QCheckBox*, QAction*> pairs[] = {{window_->CheckHex, window_->MenuOptionsHex},
+                                                     {window_->CheckDec, window_->MenuOptionsDec},
+                                                     {window_->CheckOpc, window_->MenuOptionsOpc},
+                                                     {window_->CheckIns, window_->MenuOptionsIns}};
+    for (const auto& [box, item] : pairs) {
+      ClickBox(box);  // checked / marked, clicks the box
+      QCOMPARE(box->checkState(), Qt::Unchecked);
+      QVERIFY(!item->isChecked());
+      ClickBox(box);  // unchecked / unmarked, clicks the box
+      QCOMPARE(box->checkState(), Qt::Checked);
+      QVERIFY(item->isChecked());
+      item->trigger();  // checked / marked, chooses the item
+      QCOMPARE(box->checkState(), Qt::Unchecked);
+      QVERIFY(!item->isChecked());
+      item->trigger();  // unchecked / unmarked, chooses the item
+      QCOMPARE(box->checkState(), Qt::Checked);
+      QVERIFY(item->isChecked());
+    }
+    // A mixed sequence of clicks, Space on a focused box and menu choices.
+    for (int step = 0; step < 40; ++step) {
+      const auto& [box, item] = pairs[(step * 7 + step / 3) % 4];
+      switch (step % 3) {
+        case 0: ClickBox(box); break;
+        case 1: box->setFocus(); QTest::keyClick(box, Qt::Key_Space); break;
+        default: item->trigger(); break;
+      }
+      for (const auto& [each_box, each_item] : pairs) {
+        QCOMPARE(each_box->checkState() == Qt::Checked, each_item->isChecked());
+      }
+    }
+  }
+
+  void runWritesOnlyTheColumnsSwitchedOn() {
+    ClickBox(window_->CheckHex);
+    window_->MenuOptionsOpc->trigger();
+    window_->Label2->setText(Path("beta.gbc"));
+    TypeListingName(QStringLiteral("columns.txt"));
+    PressEnterIn(window_->OutFile);
+    QCOMPARE(ReadAll(Path("columns.txt")),
+             CliListing(Path("beta.gbc"), {QStringLiteral("--no-hex"), QStringLiteral("--no-opcodes")}));
+  }
+
+  // The caption a language switch writes into a control of the table.
+  QString CaptionOf(const char* control) const {
+    QObject* object = window_->findChild<QObject*>(QLatin1String(control));
+    if (auto* menu = qobject_cast<QMenu*>(object)) return menu->title();
+    if (auto* item = qobject_cast<QAction*>(object)) return item->text();
+    if (auto* box = qobject_cast<QComboBox*>(object)) return box->itemText(2);
+    if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
+    return QStringLiteral("<no control %1>").arg(QLatin1String(control));
+  }
+
+  void CompareCaptions(gbtrox::window::Language language) {
+    for (const auto& row : gbtrox::window::kCaptionRows) {
+      QCOMPARE(CaptionOf(row.control), gbtrox::window::InLanguage(row.text, language));
+    }
+  }
+
+  void languagesSwitchEveryCaption() {
+    using gbtrox::window::Language;
+    window_->MenuLanguageEnglish->trigger();  // already English: nothing changes
+    QCOMPARE(window_->LabelDate->text(), QStringLiteral("Made in April 28, 2000"));
+    CompareCaptions(Language::English);
+
+    window_->MenuLanguageItalian->trigger();
+    CompareCaptions(Language::Italian);
+    QVERIFY(window_->MenuLanguageItalian->isChecked());
+    QVERIFY(!window_->MenuLanguageEnglish->isChecked());
+    QCOMPARE(window_->LabelDate->text(), QStringLiteral("Creato il 14 Maggio, 2000"));
+    QCOMPARE(window_->START->text(), QStringLiteral("&AVVIA"));
+    QCOMPARE(window_->Estensione->itemText(2), QStringLiteral("Tutti i File (*.*)"));
+    QVERIFY(window_->Description->text().contains(QStringLiteral("apparirà \"FATTO\" il lavoro è compiuto")));
+    window_->MenuLanguageItalian->trigger();  // twice: nothing changes
+    QVERIFY(window_->MenuLanguageItalian->isChecked());
+    CompareCaptions(Language::Italian);
+
+    window_->MenuLanguageEnglish->trigger();
+    CompareCaptions(Language::English);
+    QCOMPARE(window_->LabelDate->text(), QStringLiteral("Made in May 14, 2000"));
+    QCOMPARE(window_->Texts.AboutText, QStringLiteral("By VOLTESSA"));
+    QCOMPARE(window_->Texts.OpenTitle, QStringLiteral("Open ROM"));
+
+    // What a switch leaves alone.
+    QCOMPARE(window_->windowTitle(), QStringLiteral("GB Trox 0.6"));
+    QCOMPARE(window_->MenuFile->title(), QStringLiteral("&File"));
+    QCOMPARE(window_->MenuInfo->title(), QStringLiteral("?"));
+    QCOMPARE(window_->Estensione->itemText(0), QStringLiteral("Game Boy (*.gb)"));
+    QCOMPARE(window_->Label4->text(), Deassembler::ContactMailAddress());
+    QCOMPARE(window_->Link->text(), Deassembler::ContactWebAddress());
+  }
+
+  void promptFollowsTheLanguageAndAPathStays() {
+    window_->MenuLanguageItalian->trigger();
+    QCOMPARE(window_->Label2->text(), QStringLiteral("Scegli la ROM da disassemblare"));
+    window_->MenuLanguageEnglish->trigger();
+    QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+    ClickFile(QStringLiteral("alpha.gb"));
+    const QString path = window_->Label2->text();
+    window_->MenuLanguageItalian->trigger();
+    window_->MenuLanguageEnglish->trigger();
+    window_->MenuLanguageItalian->trigger();
+    QCOMPARE(window_->Label2->text(), path);
+  }
+
+  void doneStaysAndTheNextRunWritesFatto() {
+    window_->Label2->setText(Path("beta.gbc"));
+    TypeListingName(QStringLiteral("done.txt"));
+    PressEnterIn(window_->OutFile);
+    QCOMPARE(window_->TroxDONE->text(), QStringLiteral("DONE"));
+    window_->MenuLanguageItalian->trigger();
+    QCOMPARE(window_->TroxDONE->text(), QStringLiteral("DONE"));
+    PressEnterIn(window_->OutFile);
+    QCOMPARE(window_->TroxDONE->text(), QStringLiteral("FATTO"));
+  }
+
+  void italianMessagesAndOpenDialog() {
+    window_->MenuLanguageItalian->trigger();
+    QTest::mouseClick(window_->START, Qt::LeftButton);
+    window_->Label2->setText(Path("alpha.gb"));
+    window_->OutFile->clear();
+    QTest::mouseClick(window_->START, Qt::LeftButton);
+    QCOMPARE(desktop_.messages,
+             (QStringList{"Scegli una ROM", "Inserisci il nome del file di Destinazione"}));
+    window_->MenuFileOpen->trigger();
+    QCOMPARE(desktop_.dialog_calls,
+             QStringList{"Apri ROM|.|Game Boy ROM (*.gb) (*.gb);;Game Boy Color ROM (*.gbc) "
+                         "(*.gbc);;Tutti i File (*.*) (*)"});
+  }
+
+  void aboutInBothLanguagesFromBothPlaces() {
+    QTest::mouseClick(window_->About, Qt::LeftButton);
+    window_->MenuInfoAbout->trigger();
+    window_->MenuLanguageItalian->trigger();
+    QTest::mouseClick(window_->About, Qt::LeftButton);
+    window_->MenuInfoAbout->trigger();
+    window_->MenuLanguageEnglish->trigger();
+    window_->MenuInfoAbout->trigger();
+    QCOMPARE(desktop_.messages, (QStringList{"By VOLTESSA", "By VOLTESSA", "Da VOLTESSA",
+                                             "Da VOLTESSA", "By VOLTESSA"}));
+    QCOMPARE(desktop_.message_titles, QStringList(5, QStringLiteral("GB Trox")));
+  }
+
+  void linksOpenTheirAddressOncePerClick() {
+    QCOMPARE(window_->Label4->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(window_->Link->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseClick(window_->Label4, Qt::LeftButton);
+    QTest::mouseClick(window_->Label4, Qt::LeftButton);
+    QTest::mouseClick(window_->Link, Qt::LeftButton);
+    QTest::mouseClick(window_->Label1, Qt::LeftButton);  // a caption, not a link
+    const QUrl mail(QStringLiteral("mailto:") + window_->Label4->text());
+    const QUrl web(window_->Link->text());
+    QCOMPARE(desktop_.opened, (QList<QUrl>{mail, mail, web}));
+    QCOMPARE(mail.toString(), QStringLiteral("mailto:") + Deassembler::ContactMailAddress());
+    QCOMPARE(web.toString(), Deassembler::ContactWebAddress());
   }
 
   void screenshot() {
