@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +241,83 @@ TEST_F(RunTest, RomOfTwoGibibytesFailsAtOnce) {
   EXPECT_EQ(result.message, "Cannot list the ROM \"" + rom +
                                 "\": the file is 2 GiB or larger; ROMs must be smaller than 2 GiB");
   EXPECT_FALSE(fs::exists(PathOf("out.txt")));
+}
+
+// Does something to the files of a run when the bar reaches a value.
+class ActingProgress final : public ProgressReceiver {
+ public:
+  ActingProgress(int at_value, std::function<void()> action)
+      : at_value_(at_value), action_(std::move(action)) {}
+  void SetRange(int, int) override {}
+  void SetValue(int value) override {
+    if (value == at_value_) action_();
+  }
+
+ private:
+  int at_value_;
+  std::function<void()> action_;
+};
+
+std::string SampleRom(std::size_t size) {
+  std::string rom(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) rom[i] = static_cast<char>((i * 37 + (i >> 9)) & 0xFF);
+  return rom;
+}
+
+TEST_F(RunTest, RomThatShrinksWhileReadFailsWithItsMessage) {
+  const std::string rom = WriteFile("shrinks.gb", SampleRom(1 << 20));
+  ASSERT_TRUE(Run(rom, PathOf("full.txt")).ok());
+  const std::string full = ReadFile(PathOf("full.txt"));
+
+  ActingProgress shrink(5, [&] { fs::resize_file(rom, 100'000); });
+  const RunResult result = Run(rom, PathOf("out.txt"), &shrink);
+  EXPECT_EQ(result.status, RunStatus::Failed);
+  EXPECT_EQ(result.message,
+            "Cannot read the ROM \"" + rom + "\": the file became shorter while it was read");
+  const std::string kept = ReadFile(PathOf("out.txt"));
+  EXPECT_GT(kept.size(), 1'000'000u) << "the lines made before the failure stay";
+  EXPECT_EQ(full.compare(0, kept.size(), kept), 0);
+}
+
+TEST_F(RunTest, RomThatVanishesWhileReadIsListedWhole) {
+  const std::string bytes = SampleRom(1 << 20);
+  const std::string rom = WriteFile("vanishes.gb", bytes);
+  ASSERT_TRUE(Run(rom, PathOf("full.txt")).ok());
+  ActingProgress vanish(5, [&] { fs::remove(rom); });
+  const RunResult result = Run(rom, PathOf("out.txt"), &vanish);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(ReadFile(PathOf("out.txt")), ReadFile(PathOf("full.txt")));
+}
+
+TEST_F(RunTest, DiskThatFillsHalfWayKeepsWhatWasWritten) {
+  const std::string rom = WriteFile("rom.gb", SampleRom(64 * 1024));
+  ASSERT_TRUE(Run(rom, PathOf("full.txt")).ok());
+  const std::string full = ReadFile(PathOf("full.txt"));
+
+  const std::string small_disk = PathOf("small-disk");
+  fs::create_directory(small_disk);
+  if (::mount("gbtrox-test", small_disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); the disk-full path is covered by /dev/full";
+  }
+  const std::string listing = small_disk + "/out.txt";
+  const RunResult result = Run(rom, listing);
+  const std::string kept = ReadFile(listing);
+  ::umount(small_disk.c_str());
+  EXPECT_EQ(result.status, RunStatus::DiskFull);
+  EXPECT_EQ(result.message, "Disk Full");
+  EXPECT_GT(kept.size(), 200'000u);
+  EXPECT_LT(kept.size(), full.size());
+  EXPECT_EQ(full.compare(0, kept.size(), kept), 0);
+  EXPECT_EQ(ReadFile(rom), SampleRom(64 * 1024));
+}
+
+TEST_F(RunTest, PathWithBlanksAndNonAsciiLetters) {
+  fs::create_directory(PathOf("my r\xC3\xB6ms"));
+  const std::string rom = WriteFile("my r\xC3\xB6ms/Pok\xC3\xA9mon Gold.gbc", "\x00");
+  const std::string listing = PathOf("my r\xC3\xB6ms/Pok\xC3\xA9mon Gold.txt");
+  ASSERT_TRUE(Run(rom, listing).ok());
+  EXPECT_EQ(ReadFile(listing).substr(0, 17 + rom.size() + 2), "ROM Deassembled: " + rom + "\r\n");
 }
 
 }  // namespace

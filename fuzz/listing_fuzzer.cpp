@@ -1,0 +1,93 @@
+// Feeds arbitrary bytes as a ROM through the decoder and the listing format
+// and checks what every listing must hold, whatever the ROM.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "decoder/decoder.h"
+#include "run/listing.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "listing fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+// The input placed at an offset of a larger ROM, so that the offset columns
+// are tried where they gain a digit.
+class PlacedRom {
+ public:
+  PlacedRom(std::span<const std::uint8_t> bytes, std::int64_t first_offset)
+      : bytes_(bytes), first_offset_(first_offset) {}
+  std::uint8_t ReadRomByte(std::int64_t position) const {
+    const auto index = static_cast<std::uint64_t>(position - 1 - first_offset_);
+    return index < bytes_.size() ? bytes_[index] : 0;
+  }
+  std::int64_t FirstPosition() const { return first_offset_ + 1; }
+  std::int64_t LastPosition() const {
+    return first_offset_ + static_cast<std::int64_t>(bytes_.size());
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::int64_t first_offset_;
+};
+
+constexpr std::array<std::int64_t, 8> kFirstOffsets = {
+    0, 0, 999'990, 0xFFFF0, 1'048'570, 9'999'990, 0xFFFFF0, (std::int64_t{1} << 31) - 4096};
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool IsByteField(gbtrox::ByteField field, bool may_be_blank) {
+  if (may_be_blank && field[0] == ' ' && field[1] == ' ') return true;
+  return IsHexDigit(field[0]) && IsHexDigit(field[1]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace gbtrox;
+  // The first byte, when there is one, picks the columns, so every mix is
+  // tried, and where in a ROM the bytes stand.
+  const std::uint8_t flags = size > 0 ? data[0] : 0xFF;
+  const PlacedRom rom(std::span<const std::uint8_t>(data, size), kFirstOffsets[(flags >> 4) & 7]);
+  const ListingOptions options{.Hex = (flags & 1) != 0, .Dec = (flags & 2) != 0,
+                               .Opc = (flags & 4) != 0, .Ins = (flags & 8) != 0};
+  ListingLineFormatter formatter(options);
+  char line[kListingLineRoom];
+  char single[kListingLineRoom];
+  std::size_t instructions = 0, lines = 0;
+  for (std::int64_t position = rom.FirstPosition(); position <= rom.LastPosition();) {
+    const DecodedInstruction instruction = DecodeInstruction(rom, position);
+    ++instructions;
+    Require(instruction.Length >= 1 && instruction.Length <= 3, "length outside 1 to 3");
+    Require(IsByteField(instruction.Byte1, false), "Byte1 is not two hexadecimal digits");
+    Require(IsByteField(instruction.Byte2, true), "Byte2 is neither two digits nor two blanks");
+    Require(IsByteField(instruction.Byte3, true), "Byte3 is neither two digits nor two blanks");
+    Require(instruction.Text.size() > 0, "empty instruction text");
+
+    const char* end = formatter.Format(position, instruction, line);
+    const auto length = static_cast<std::size_t>(end - line);
+    Require(length < kListingLineRoom, "line longer than its room");
+    for (const char* at = line; at < end; ++at) {
+      Require(*at >= 0x20 && *at < 0x7F, "character that is not printable ASCII");
+    }
+    // The walk's formatter, which updates its offsets as the walk goes, must
+    // write what a formatter that starts afresh writes.
+    const char* single_end = FormatListingLine(position, instruction, options, single);
+    Require(static_cast<std::size_t>(single_end - single) == length &&
+                std::equal(static_cast<const char*>(line), end, static_cast<const char*>(single)),
+            "the walk's line differs from the line made on its own");
+    ++lines;
+    position += instruction.Length;
+  }
+  Require(lines == instructions, "one line per instruction");
+  return 0;
+}
