@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds GB Trox with warnings as errors and runs
-# every test.
+# Installs what is missing, then builds GB Trox with warnings as errors and
+# runs every test: once as built for use, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and last the window on a real X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
 
+echo "== tests"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGBTROX_WERROR=ON
 cmake --build build/test -j"$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j"$jobs"
+ctest --test-dir build/test --output-on-failure -j"$jobs"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DGBTROX_WERROR=ON -DGBTROX_SANITIZE=ON \
+  -DGBTROX_BENCH=OFF
+cmake --build build/asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$jobs"
+
+echo "== the window on an X display"
+unset QT_QPA_PLATFORM
+bash tests/smoke_xvfb.sh build/test/app/gbtrox build/test/app/gbtrox-cli

@@ -15,7 +15,6 @@
 
 #include "app/version.h"
 #include "run/run.h"
-#include "window/gbtrox.xpm"
 
 namespace gbtrox::window {
 
@@ -114,7 +113,7 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("DEASSEMBLER"));
   setWindowTitle(QStringLiteral("GB Trox ") + QLatin1String(kVersion));
-  setWindowIcon(QIcon(QPixmap(gbtrox_xpm)));
+  setWindowIcon(QIcon(QStringLiteral(":/gbtrox/gbtrox.xpm")));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
