@@ -57,6 +57,9 @@ def measure(cli, rom, work, rounds, with_objdump):
     return {
         "ours": median(ours),
         "cp": median(copies),
+        # Each round's own ratio, so that a machine whose speed drifts
+        # between rounds still compares like with like.
+        "ratio": median([a / b for a, b in zip(ours, copies)]),
         "peak": max(peaks[1:]),
         "objdump": median(objdumps) if with_objdump else None,
         "listing_mib": listing_mib,
@@ -68,7 +71,7 @@ def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
     cli, make_rom, MEASURE, work = sys.argv[1:5]
-    rounds = int(sys.argv[5]) if len(sys.argv) > 5 else 5
+    rounds = int(sys.argv[5]) if len(sys.argv) > 5 else 11
     os.makedirs(work, exist_ok=True)
     with_objdump = shutil.which(OBJDUMP) is not None
     print(f"gbtrox-cli, all four columns, --quiet; medians of {rounds} rounds after one warm-up")
@@ -84,7 +87,7 @@ def main():
         print(f"\n{mib} MiB ROM, {r['listing_mib']:.0f} MiB listing")
         print(f"  gbtrox-cli wall      {r['ours']:8.3f} s")
         print(f"  cp of the listing    {r['cp']:8.3f} s")
-        print(f"  gbtrox-cli / cp      {r['ours'] / r['cp']:8.2f}")
+        print(f"  gbtrox-cli / cp      {r['ratio']:8.2f}   (median of the rounds' ratios)")
         if r["objdump"] is not None:
             print(f"  objdump gbz80 wall   {r['objdump']:8.3f} s")
             print(f"  speed-up over it     {r['objdump'] / r['ours']:8.1f} x")

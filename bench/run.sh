@@ -15,4 +15,4 @@ cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
-  build/bench/bench/measure "$work" "${1:-5}"
+  build/bench/bench/measure "$work" "${1:-11}"

@@ -1,5 +1,8 @@
 #include "run/listing.h"
 
+#include "decoder/decoder.h"
+#include "decoder/memory_rom.h"
+
 namespace gbtrox {
 
 std::string ListingHeader(std::string_view rom_path, const ListingOptions& options) {
@@ -14,6 +17,23 @@ std::string ListingHeader(std::string_view rom_path, const ListingOptions& optio
   header += kLineEnd;
   header += kLineEnd;
   return header;
+}
+
+OneByteInstructionColumns::OneByteInstructionColumns(const ListingOptions& options) {
+  const ListingOptions instruction_columns{
+      .Hex = false, .Dec = false, .Opc = options.Opc, .Ins = options.Ins};
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    sizes_[opcode] = kNone;
+    if (PrimaryTable[opcode].Form != OperandForm::NoOperand) continue;
+    const std::uint8_t byte = static_cast<std::uint8_t>(opcode);
+    const MemoryRom rom(std::span<const std::uint8_t>(&byte, 1));
+    char line[kListingLineRoom];
+    const char* end = FormatListingLine(1, DecodeInstruction(rom, 1), instruction_columns, line);
+    const auto size = static_cast<std::size_t>(end - line);
+    if (size > kSlot) continue;  // never for the table's texts; such a line takes the long way
+    std::memcpy(columns_[opcode].data(), line, size);
+    sizes_[opcode] = static_cast<std::uint8_t>(size);
+  }
 }
 
 std::string FormatListingLine(std::int64_t position, const DecodedInstruction& instruction,

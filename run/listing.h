@@ -120,6 +120,11 @@ class ListingLineFormatter {
   // without its line end, to out (which has kListingLineRoom characters of
   // room) and returns the end of the line.
   char* Format(std::int64_t position, const DecodedInstruction& instruction, char* __restrict out) {
+    return WriteInstructionColumns(instruction, WriteOffsetColumns(position, out));
+  }
+
+  // The two halves of a line: the offsets, then the opcode bytes and the text.
+  char* WriteOffsetColumns(std::int64_t position, char* __restrict out) {
     const auto offset = static_cast<std::uint64_t>(position - 1);
     const std::uint64_t delta = offset - offset_;
     if (delta != 0) {
@@ -140,6 +145,10 @@ class ListingLineFormatter {
       *out++ = ' ';
       *out++ = ' ';
     }
+    return out;
+  }
+
+  char* WriteInstructionColumns(const DecodedInstruction& instruction, char* __restrict out) const {
     if (options_.Opc) {
       std::memcpy(out, "                ", 16);
       std::memcpy(out, instruction.Byte1.data(), 2);
@@ -162,6 +171,30 @@ class ListingLineFormatter {
   std::uint64_t offset_ = 0;
   detail::OffsetDigits<16, 256, 5> hex_;   // at least 5 hexadecimal digits
   detail::OffsetDigits<10, 100, 6> dec_;   // at least 6 decimal digits
+};
+
+// The opcode and instruction columns of every instruction that is its
+// opcode byte alone. Such lines differ only in their offsets, so the walk
+// writes the rest of them from here: made once per opcode by the decoder and
+// the formatter themselves, the lines stay exactly as they would be.
+class OneByteInstructionColumns {
+ public:
+  static constexpr std::size_t kSlot = 32;  // 11 opcode characters and a table text
+
+  explicit OneByteInstructionColumns(const ListingOptions& options);
+
+  bool Has(std::uint8_t opcode) const { return sizes_[opcode] != kNone; }
+
+  char* Write(std::uint8_t opcode, char* __restrict out) const {
+    std::memcpy(out, columns_[opcode].data(), kSlot);
+    return out + sizes_[opcode];
+  }
+
+ private:
+  static constexpr std::uint8_t kNone = 0xFF;
+
+  std::array<std::array<char, kSlot>, 256> columns_{};
+  std::array<std::uint8_t, 256> sizes_{};
 };
 
 // One line on its own, without the memory of a walk.

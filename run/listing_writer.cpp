@@ -10,8 +10,12 @@
 namespace gbtrox {
 
 ListingWriter::ListingWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-  for (Buffer& buffer : buffers_) buffer.bytes = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  cursor_ = buffers_[0].bytes.get();
+  for (Buffer& buffer : buffers_) {
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    free_[free_size_++] = &buffer;
+  }
+  filling_ = free_[--free_size_];
+  cursor_ = filling_->bytes.get();
   limit_ = cursor_ + kBufferSize;
   writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -36,24 +40,19 @@ void ListingWriter::Append(std::string_view text) {
 }
 
 void ListingWriter::HandOver() {
-  Buffer& filled = buffers_[filling_];
-  filled.size = static_cast<std::size_t>(cursor_ - filled.bytes.get());
+  filling_->size = static_cast<std::size_t>(cursor_ - filling_->bytes.get());
   std::unique_lock lock(mutex_);
-  WaitUntilIdle(lock);
   if (write_error_ != 0) {
     lock.unlock();
     ThrowIfWriteFailed();
   }
-  pending_ = &filled;
-  lock.unlock();
+  queued_[(queue_first_ + queue_size_++) % kBufferCount] = filling_;
   changed_.notify_all();
-  filling_ = 1 - filling_;
-  cursor_ = buffers_[filling_].bytes.get();
+  changed_.wait(lock, [this] { return free_size_ > 0; });
+  filling_ = free_[--free_size_];
+  lock.unlock();
+  cursor_ = filling_->bytes.get();
   limit_ = cursor_ + kBufferSize;
-}
-
-void ListingWriter::WaitUntilIdle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return pending_ == nullptr; });
 }
 
 void ListingWriter::ThrowIfWriteFailed() {
@@ -64,7 +63,7 @@ void ListingWriter::ThrowIfWriteFailed() {
   }
   if (error != 0) {
     // Nothing more goes out after a failed write.
-    cursor_ = buffers_[filling_].bytes.get();
+    cursor_ = filling_->bytes.get();
     ThrowSystemFailure("Cannot write the listing", name_, error);
   }
 }
@@ -73,7 +72,7 @@ void ListingWriter::Flush() {
   HandOver();
   {
     std::unique_lock lock(mutex_);
-    WaitUntilIdle(lock);
+    changed_.wait(lock, [this] { return queue_size_ == 0 && !writing_; });
   }
   ThrowIfWriteFailed();
 }
@@ -88,15 +87,19 @@ void ListingWriter::FlushQuietly() noexcept {
 void ListingWriter::WriterLoop() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
-    if (pending_ == nullptr) return;  // stopping with nothing left to write
-    Buffer* buffer = pending_;
+    changed_.wait(lock, [this] { return queue_size_ > 0 || stopping_; });
+    if (queue_size_ == 0) return;  // stopping with nothing left to write
+    Buffer* buffer = queued_[queue_first_];
+    queue_first_ = (queue_first_ + 1) % kBufferCount;
+    --queue_size_;
+    writing_ = true;
     const bool failed_before = write_error_ != 0;
     lock.unlock();
     const int error = failed_before ? 0 : WriteAll(buffer->bytes.get(), buffer->size);
     lock.lock();
-    if (error != 0) write_error_ = error;
-    pending_ = nullptr;
+    if (error != 0 && write_error_ == 0) write_error_ = error;
+    writing_ = false;
+    free_[free_size_++] = buffer;
     changed_.notify_all();
   }
 }

@@ -1,5 +1,5 @@
 // The listing's output buffers: lines are formatted straight into one buffer
-// while a writer thread puts the other one out, so that formatting and the
+// while a writer thread puts the filled ones out, so that formatting and the
 // kernel's copying of the listing overlap.
 #pragma once
 
@@ -18,6 +18,9 @@ namespace gbtrox {
 class ListingWriter {
  public:
   static constexpr std::size_t kBufferSize = 1024 * 1024;
+  // One being filled, one being written, one waiting: neither side then
+  // waits for the other to wake up.
+  static constexpr std::size_t kBufferCount = 3;
 
   // fd stays owned by the caller; name is the listing as messages show it.
   ListingWriter(int fd, std::string name);
@@ -52,25 +55,30 @@ class ListingWriter {
     std::size_t size = 0;
   };
 
-  // Gives the filled buffer to the writer thread and continues in the other
-  // one, once the writer is done with it.
+  // Queues the filled buffer for the writer thread and continues in a free
+  // one, waiting for the writer only when none is free.
   void HandOver();
-  void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
   void ThrowIfWriteFailed();
   void WriterLoop();
   int WriteAll(const char* bytes, std::size_t size);
 
   int fd_;
   std::string name_;
-  Buffer buffers_[2];
-  int filling_ = 0;  // the buffer the lines go into
+  Buffer buffers_[kBufferCount];
+  Buffer* filling_;  // the buffer the lines go into
   char* cursor_;
   char* limit_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Buffer* pending_ = nullptr;  // handed to the writer, not yet written
-  int write_error_ = 0;       // errno of the first failed write
+  // Filled buffers in the order they go out, and free ones; both are rings
+  // over buffers_, so handing over allocates nothing.
+  Buffer* queued_[kBufferCount] = {};
+  std::size_t queue_first_ = 0, queue_size_ = 0;
+  Buffer* free_[kBufferCount] = {};
+  std::size_t free_size_ = 0;
+  bool writing_ = false;   // the writer holds a buffer
+  int write_error_ = 0;    // errno of the first failed write
   bool stopping_ = false;
   std::thread writer_;
 };

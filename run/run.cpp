@@ -77,6 +77,7 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   std::int64_t threshold = 0;
   std::uint8_t count = 0;  // never above 149, see ProgressStepFor
   ListingLineFormatter formatter(options);
+  const OneByteInstructionColumns one_byte(options);
   std::int64_t position = 1;
   while (position <= rom_length) {
     const RomWindow window = rom.WindowAt(position);
@@ -92,11 +93,18 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
         cursor = out.Reserve();
         last_line_start = out.LastLineStart();
       }
-      const DecodedInstruction instruction = DecodeInstruction(window, position);
-      cursor = formatter.Format(position, instruction, cursor);
+      cursor = formatter.WriteOffsetColumns(position, cursor);
+      const std::uint8_t opcode = window.ReadRomByte(position);
+      if (one_byte.Has(opcode)) {
+        cursor = one_byte.Write(opcode, cursor);
+        position += 1;
+      } else {
+        const DecodedInstruction instruction = DecodeInstruction(window, position);
+        cursor = formatter.WriteInstructionColumns(instruction, cursor);
+        position += instruction.Length;
+      }
       std::memcpy(cursor, kLineEnd.data(), kLineEnd.size());
       cursor += kLineEnd.size();
-      position += instruction.Length;
       if (position >= threshold) [[unlikely]] {
         // At most one step per line, however far the line went past it.
         threshold += step;
