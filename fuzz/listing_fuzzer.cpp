@@ -1,5 +1,8 @@
 // Feeds arbitrary bytes as a ROM through the decoder and the listing format
 // and checks what every listing must hold, whatever the ROM.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -7,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 #include "decoder/decoder.h"
 #include "run/listing.h"
+#include "run/run.h"
 
 namespace {
 
@@ -48,6 +53,27 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 bool IsByteField(gbtrox::ByteField field, bool may_be_blank) {
   if (may_be_blank && field[0] == ' ' && field[1] == ' ') return true;
   return IsHexDigit(field[0]) && IsHexDigit(field[1]);
+}
+
+// The listing the whole engine writes for the bytes as a ROM file, read
+// back from memory files.
+std::string ListingOfTheRun(const std::uint8_t* data, std::size_t size,
+                            const gbtrox::ListingOptions& options, std::string& rom_path) {
+  const int rom = memfd_create("rom", MFD_CLOEXEC);
+  const int listing = memfd_create("listing", MFD_CLOEXEC);
+  Require(rom >= 0 && listing >= 0, "no memory file");
+  Require(size == 0 || write(rom, data, size) == static_cast<ssize_t>(size), "ROM not written");
+  rom_path = "/proc/self/fd/" + std::to_string(rom);
+  const gbtrox::RunResult result = gbtrox::RunDisassembly(
+      {.rom_path = rom_path, .listing_path = "listing", .listing_fd = listing, .options = options},
+      nullptr);
+  Require(result.ok(), "the run failed");
+  std::string text(static_cast<std::size_t>(lseek(listing, 0, SEEK_END)), '\0');
+  Require(pread(listing, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()),
+          "listing not read back");
+  close(rom);
+  close(listing);
+  return text;
 }
 
 }  // namespace
@@ -89,5 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     position += instruction.Length;
   }
   Require(lines == instructions, "one line per instruction");
+
+  // The engine, with its read window and its lines made once per opcode,
+  // writes what the decoder and the formatter make line by line.
+  std::string rom_path;
+  const std::string run_listing = ListingOfTheRun(data, size, options, rom_path);
+  std::string expected = ListingHeader(rom_path, options);
+  const PlacedRom file(std::span<const std::uint8_t>(data, size), 0);
+  for (std::int64_t position = 1; position <= file.LastPosition();) {
+    const DecodedInstruction instruction = DecodeInstruction(file, position);
+    expected += FormatListingLine(position, instruction, options);
+    expected += "\r\n";
+    position += instruction.Length;
+  }
+  Require(run_listing == expected, "the run's listing differs from the one made line by line");
   return 0;
 }
