@@ -66,13 +66,13 @@ struct InstructionText {
   std::array<char, kOperandCapacity> operand;
   std::uint8_t operand_size = 0;
 
-  // Room CopyTo may write past the text's last character.
-  static constexpr std::size_t kCopySlack = TableText::kCapacity + kOperandCapacity;
+  // The most characters CopyTo writes, the text and what its moves reach past it.
+  static constexpr std::size_t kLongestCopy = 3 * TableText::kCapacity + kOperandCapacity;
 
   std::size_t size() const { return before->size + operand_size + after->size; }
 
-  // Writes the text to out, which has size() + kCopySlack characters of
-  // room, and returns the end of the text.
+  // Writes the text to out, which has kLongestCopy characters of room, and
+  // returns the end of the text.
   char* CopyTo(char* __restrict out) const {
     std::memcpy(out, before->chars.data(), TableText::kCapacity);
     out += before->size;

@@ -22,10 +22,12 @@ struct ListingOptions {
   bool Ins = true;
 };
 
-// Room a caller gives FormatListingLine: the longest line for a ROM under
-// 2 GiB is below 40 characters plus the instruction text, and the text is
-// copied as one fixed-size block.
+// Room a caller gives FormatListingLine. The columns are written with
+// fixed-size moves that may reach past a line's end: the offsets of a ROM
+// under 2 GiB (9 and 12 characters at most), the opcode column, and the
+// instruction text with the slack of its copy.
 inline constexpr std::size_t kListingLineRoom = 128;
+static_assert(kListingLineRoom >= 9 + 12 + 11 + InstructionText::kLongestCopy);
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 

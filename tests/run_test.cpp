@@ -123,6 +123,17 @@ TEST_F(RunTest, OneByteRomGivesOneLineWhateverItsLength) {
             "ROM Deassembled: " + rom + "\r\n\r\nOpcode     Instruction\r\n\r\nC3 00 00   jp   0000\r\n");
 }
 
+TEST_F(RunTest, RomPastOneMebibyteWidensTheOffsetColumns) {
+  const std::string rom = WriteFile("big.gb", std::string(1'048'577, '\0'));
+  ASSERT_TRUE(Run(rom, PathOf("out.txt")).ok());
+  const std::string listing = ReadFile(PathOf("out.txt"));
+  EXPECT_NE(listing.find("F423F 999999  00         nop\r\nF4240 1000000  00         nop\r\n"),
+            std::string::npos);
+  const std::string end = "FFFFF 1048575  00         nop\r\n100000 1048576  00         nop\r\n";
+  ASSERT_GE(listing.size(), end.size());
+  EXPECT_EQ(listing.substr(listing.size() - end.size()), end);
+}
+
 TEST(ProgressStepFor, RoundsHalfToEven) {
   const std::vector<std::pair<std::int64_t, std::int32_t>> cases = {
       {0, 0},   {1, 0},   {49, 0},  {50, 0},  {51, 1},      {149, 1},     {150, 2},
