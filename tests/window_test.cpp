@@ -546,6 +546,8 @@ class WindowTest : public QObject {
     const QString artifacts = QStringLiteral(GBTROX_ARTIFACT_DIR);
     QDir().mkpath(artifacts);
     QVERIFY(window_->grab().save(artifacts + QStringLiteral("/window.png")));
+    window_->MenuLanguageItalian->trigger();
+    QVERIFY(window_->grab().save(artifacts + QStringLiteral("/window-italian.png")));
   }
 };
 
