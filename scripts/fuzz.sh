@@ -7,8 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${1:-600}
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGBTROX_FUZZ=ON -DGBTROX_WINDOW=OFF -DGBTROX_TESTS=OFF -DGBTROX_BENCH=OFF
+cmake --preset fuzz
 cmake --build build/fuzz -j"$(nproc)" --target listing_fuzzer
 mkdir -p build/fuzz/corpus build/fuzz/findings
 exec build/fuzz/fuzz/listing_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
