@@ -42,8 +42,13 @@ xdotool windowfocus --sync "$window"
 sleep 0.5
 
 xdotool type --delay 30 "listing.txt"
+# File > Open ROM by its access keys: O goes only once the menu is shown,
+# which adds a second visible window of the program.
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+before=$(visible_windows)
 xdotool key alt+f
-sleep 0.5
+for _ in $(seq 100); do [ "$(visible_windows)" -gt "$before" ] && break; sleep 0.1; done
+[ "$(visible_windows)" -gt "$before" ] || fail "the File menu did not open"
 xdotool key o
 dialog=$(timeout 20 xdotool search --sync --name '^Open ROM$' | head -n 1)
 [ -n "$dialog" ] || fail "the Open ROM dialog did not appear"
