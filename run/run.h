@@ -36,7 +36,9 @@ inline constexpr std::int64_t kRomLengthLimit = std::int64_t{1} << 31;
 std::int32_t ProgressStepFor(std::int64_t rom_length);
 
 // Opens the ROM, then the listing, writes the whole listing and closes both,
-// the listing first. Every way out closes what the run had opened.
+// the listing first. Every way out closes what the run had opened. The
+// run holds the caller's thread until it is over and reports progress on it;
+// only the writes of the listing go out from a thread of the run's own.
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress);
 
 }  // namespace gbtrox
