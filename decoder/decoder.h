@@ -1,7 +1,7 @@
 // Decodes the one instruction that begins at a 1-based position of the ROM.
 //
 // The ROM is any object with `std::uint8_t ReadRomByte(std::int64_t p)`; the
-// run passes its buffered file reader, tests and the fuzzer a MemoryRom.
+// run passes a window of its file reader, tests and the fuzzer a MemoryRom.
 // Decoding is a template so that the byte read inlines into the walk.
 #pragma once
 

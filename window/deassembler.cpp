@@ -210,8 +210,8 @@ void Deassembler::CreateControls(QWidget* client) {
   CheckOpc = MakeOption(client, "CheckOpc", "Opcodes", 840);
   CheckIns = MakeOption(client, "CheckIns", "Instructions", 1080);
 
-  Description = MakeLabel(client, "Description", kCaptionRows[std::size(kCaptionRows) - 1].text.english,
-                          6000, 1560, 2535, 1935, Qt::AlignHCenter | Qt::AlignTop);
+  Description = MakeLabel(client, "Description", kDescriptionText.english, 6000, 1560, 2535,
+                          1935, Qt::AlignHCenter | Qt::AlignTop);
   Description->setWordWrap(true);
   LabelDate = MakeLabel(client, "LabelDate", kDateText.english, 6000, 3600, 2535, 255,
                         Qt::AlignHCenter | Qt::AlignTop);

@@ -25,6 +25,18 @@ struct CaptionRow {
 };
 
 // clang-format off
+// The usage text, each language one line; it names the status word of its
+// own language.
+inline constexpr Bilingual kDescriptionText = {
+    "Select the ROM you want to deassemble from the browsing list on the upper left, insert "
+    "the Output deassembled filename in the under field, push START... look at the progress "
+    "bar, when in the STATUS window will appear \"DONE\" the work is complete. THANX by "
+    "VOLTESSA",
+    "Scegli la ROM che vuoi disassemblare dalla lista in alto a sinistra, inserisci il nome "
+    "del File di Destinazione nel campo sottostante, clicca su START... guarda la barra di "
+    "progresso, quando nella finestra di STATO apparir\u00e0 \"FATTO\" il lavoro \u00e8 "
+    "compiuto. GRAZIE da VOLTESSA"};
+
 inline constexpr CaptionRow kCaptionRows[] = {
     {"MenuFileOpen",        {"&Open ROM",                  "&Apri ROM"}},
     {"MenuFileExit",        {"&Exit",                      "&Esci"}},
@@ -53,15 +65,7 @@ inline constexpr CaptionRow kCaptionRows[] = {
     {"CheckDec",            {"Dec Offset",                 "Indirizzo Decimale"}},
     {"CheckOpc",            {"Opcodes",                    "Codici Operativi"}},
     {"CheckIns",            {"Instructions",               "Istruzioni"}},
-    {"Description",
-     {"Select the ROM you want to deassemble from the browsing list on the upper left, insert "
-      "the Output deassembled filename in the under field, push START... look at the progress "
-      "bar, when in the STATUS window will appear \"DONE\" the work is complete. THANX by "
-      "VOLTESSA",
-      "Scegli la ROM che vuoi disassemblare dalla lista in alto a sinistra, inserisci il nome "
-      "del File di Destinazione nel campo sottostante, clicca su START... guarda la barra di "
-      "progresso, quando nella finestra di STATO apparir\u00e0 \"FATTO\" il lavoro \u00e8 "
-      "compiuto. GRAZIE da VOLTESSA"}},
+    {"Description",         kDescriptionText},
 };
 
 // The date label: its text at creation and after a switch, and the one the
