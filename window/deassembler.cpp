@@ -295,11 +295,9 @@ void Deassembler::ConnectHandlers() {
 }
 
 void Deassembler::SetTabOrder() {
-  const QWidget* order[] = {OutFile,  START,    EXITTrox, About, CheckHex,  CheckDec,
-                            CheckOpc, CheckIns, Dir1,     Drive1, File1, Estensione};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-    setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
-  }
+  QWidget* const order[] = {OutFile,  START,    EXITTrox, About,  CheckHex, CheckDec,
+                            CheckOpc, CheckIns, Dir1,     Drive1, File1,    Estensione};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void Deassembler::Form_Load() {
