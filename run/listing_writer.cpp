@@ -42,9 +42,9 @@ void ListingWriter::Append(std::string_view text) {
 void ListingWriter::HandOver() {
   filling_->size = static_cast<std::size_t>(cursor_ - filling_->bytes.get());
   std::unique_lock lock(mutex_);
-  if (write_error_ != 0) {
+  if (const int error = write_error_; error != 0) {
     lock.unlock();
-    ThrowIfWriteFailed();
+    ThrowWriteFailure(error);
   }
   queued_[(queue_first_ + queue_size_++) % kBufferCount] = filling_;
   changed_.notify_all();
@@ -55,26 +55,20 @@ void ListingWriter::HandOver() {
   limit_ = cursor_ + kBufferSize;
 }
 
-void ListingWriter::ThrowIfWriteFailed() {
-  int error;
-  {
-    std::lock_guard lock(mutex_);
-    error = write_error_;
-  }
-  if (error != 0) {
-    // Nothing more goes out after a failed write.
-    cursor_ = filling_->bytes.get();
-    ThrowSystemFailure("Cannot write the listing", name_, error);
-  }
+void ListingWriter::ThrowWriteFailure(int error) {
+  // Nothing more goes out after a failed write.
+  cursor_ = filling_->bytes.get();
+  ThrowSystemFailure("Cannot write the listing", name_, error);
 }
 
 void ListingWriter::Flush() {
   HandOver();
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_size_ == 0 && !writing_; });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_size_ == 0 && !writing_; });
+  if (const int error = write_error_; error != 0) {
+    lock.unlock();
+    ThrowWriteFailure(error);
   }
-  ThrowIfWriteFailed();
 }
 
 void ListingWriter::FlushQuietly() noexcept {

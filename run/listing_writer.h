@@ -58,7 +58,7 @@ class ListingWriter {
   // Queues the filled buffer for the writer thread and continues in a free
   // one, waiting for the writer only when none is free.
   void HandOver();
-  void ThrowIfWriteFailed();
+  [[noreturn]] void ThrowWriteFailure(int error);
   void WriterLoop();
   int WriteAll(const char* bytes, std::size_t size);
 

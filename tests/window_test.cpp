@@ -354,7 +354,6 @@ class WindowTest : public QObject {
     }
     Open();  // the drive list now holds the new volume
     const QString previous = window_->Drive1->drive();
-    const QString folder = window_->Dir1->path();
     QVERIFY(window_->Drive1->findText(mount_point.path()) >= 0);
     ::umount(where.constData());
     QVERIFY(mount_point.remove());
@@ -368,7 +367,6 @@ class WindowTest : public QObject {
     QVERIFY(window_->Dir1->path().startsWith(previous));
     QCOMPARE(window_->File1->folder(), window_->Dir1->path());
     QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
-    Q_UNUSED(folder);
   }
 
   void escExitAndCloseEndTheProgram() {

@@ -103,9 +103,13 @@ struct UiTexts {
   QString RomPromptItalian;
 };
 
-// "Description (pattern)|pattern|..." as a Qt file dialog filter. A pattern
-// of *.* means every file, as "*" does for Qt; the dialog is told to show
-// the descriptions only, so the user reads exactly the given descriptions.
+// A file pattern as Qt matches it: *.* means every file, with or without a
+// dot, as users of the pattern expect; Qt's own *.* wants a dot.
+QString ToQtWildcard(const QString& pattern);
+
+// "Description (pattern)|pattern|..." as a Qt file dialog filter. The
+// dialog is told to show the descriptions only, so the user reads exactly
+// the given descriptions.
 QString ToQtFileFilter(const QString& filter);
 
 }  // namespace gbtrox::window

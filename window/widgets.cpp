@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 #include <QStyle>
 
+#include "window/ui_texts.h"
+
 namespace gbtrox::window {
 
 RoundedShape::RoundedShape(QWidget* parent) : QWidget(parent) {
@@ -161,10 +163,8 @@ QStringList FileList::fileNames() const {
 }
 
 void FileList::Refresh() {
-  // "*.*" is every file, with or without a dot, as users of the pattern expect.
-  const QString filter = pattern_ == QLatin1String("*.*") ? QStringLiteral("*") : pattern_;
   QDir dir(folder_);
-  dir.setNameFilters({filter});
+  dir.setNameFilters({ToQtWildcard(pattern_)});
   dir.setFilter(QDir::Files);
   dir.setSorting(QDir::Name | QDir::IgnoreCase);
   const QStringList names = dir.entryList();
