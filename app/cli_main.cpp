@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli_output_options.h"
 #include "app/version.h"
 #include "run/run.h"
 
@@ -47,8 +48,10 @@ class TerminalProgress final : public gbtrox::ProgressReceiver {
 };
 
 constexpr char kUsage[] =
-    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--quiet] ROM "
-    "LISTING";
+    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--bank-address] "
+    "[--quiet] ROM LISTING\n"
+    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--quiet] ROM SOURCE\n"
+    "       gbtrox-cli --header ROM";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -69,8 +72,10 @@ int main(int argc, char** argv) {
   app.add_flag("--no-instructions", no_instructions, "leave out the instruction column");
   app.add_flag("-q,--quiet", quiet, "show no progress bar");
   app.add_option("ROM", request.rom_path, "the ROM file to list")->required();
-  app.add_option("LISTING", request.listing_path, "the listing file to write, - for standard output")
-      ->required();
+  app.add_option("LISTING", request.listing_path,
+                 "the listing (or source) file to write, - for standard output");
+  gbtrox::cli::OutputChoice output_choice;
+  gbtrox::cli::AddOutputOptions(app, output_choice);
 
   try {
     app.parse(argc, argv);
@@ -86,10 +91,20 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  if (const auto misuse = gbtrox::cli::ApplyOutputChoice(output_choice, request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n%s\nTry 'gbtrox-cli --help' for more.\n",
+                 misuse->c_str(), kUsage);
+    return kExitUsage;
+  }
   request.options = {.Hex = !no_hex, .Dec = !no_dec, .Opc = !no_opcodes, .Ins = !no_instructions};
   if (request.listing_path == "-") {
     request.listing_fd = STDOUT_FILENO;
     request.listing_path = "standard output";
+  }
+
+  if (const auto refusal = gbtrox::cli::CheckBeforeRun(request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n", refusal->c_str());
+    return kExitFailed;
   }
 
   TerminalProgress bar;

@@ -12,6 +12,7 @@
 #include "decoder/decoder.h"
 #include "run/file_handle.h"
 #include "run/listing_writer.h"
+#include "run/other_outputs.h"
 #include "run/rom_reader.h"
 
 namespace gbtrox {
@@ -141,9 +142,14 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
 
     ListingWriter out(listing_fd, request.listing_path);
     RomReader reader(rom.handle.get(), rom_length, request.rom_path);
-    WriteListingHeader(out, request.rom_path, request.options);
+    const bool plain_listing = IsPlainListing(request);
+    if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
     try {
-      WalkRom(reader, rom_length, request.options, out, progress);
+      if (plain_listing) {
+        WalkRom(reader, rom_length, request.options, out, progress);
+      } else {
+        WriteOtherOutput(request, reader, rom_length, out, progress);
+      }
     } catch (const RunFailure&) {
       out.FlushQuietly();
       throw;
