@@ -49,8 +49,8 @@ class TerminalProgress final : public gbtrox::ProgressReceiver {
 
 constexpr char kUsage[] =
     "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--bank-address] "
-    "[--quiet] ROM LISTING\n"
-    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--quiet] ROM SOURCE\n"
+    "[--trace] [--quiet] ROM LISTING\n"
+    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--trace] [--quiet] ROM SOURCE\n"
     "       gbtrox-cli --header ROM";
 
 constexpr int kExitFailed = 1;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   app.add_flag("--no-dec", no_dec, "leave out the decimal offset column");
   app.add_flag("--no-opcodes", no_opcodes, "leave out the opcode bytes column");
   app.add_flag("--no-instructions", no_instructions, "leave out the instruction column");
-  app.add_flag("-q,--quiet", quiet, "show no progress bar");
+  app.add_flag("-q,--quiet", quiet, "show no progress bar, and no warnings or summary of --trace");
   app.add_option("ROM", request.rom_path, "the ROM file to list")->required();
   app.add_option("LISTING", request.listing_path,
                  "the listing (or source) file to write, - for standard output");
@@ -114,6 +114,12 @@ int main(int argc, char** argv) {
   if (!result.ok()) {
     std::fprintf(stderr, "gbtrox-cli: %s\n", result.message.c_str());
     return kExitFailed;
+  }
+  if (!quiet) {
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(stderr, "gbtrox-cli: warning: %s\n", warning.c_str());
+    }
+    if (!result.summary.empty()) std::fprintf(stderr, "gbtrox-cli: %s\n", result.summary.c_str());
   }
   return 0;
 }

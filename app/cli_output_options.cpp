@@ -14,16 +14,20 @@ void AddOutputOptions(CLI::App& app, OutputChoice& choice) {
       ->check(CLI::IsMember({"gas", "sdas"}));
   app.add_flag("--bank-address", choice.bank_address,
                "addresses as bank:address, jump targets as the CPU address they reach");
+  app.add_flag("--trace", choice.trace,
+               "decode only what the program can reach from its entry points, the rest as data; "
+               "warnings and a summary on standard error");
   app.add_flag("--header", choice.header,
                "print the cartridge header of ROM and exit without a listing");
 }
 
 std::optional<std::string> ApplyOutputChoice(const OutputChoice& choice, RunRequest& request) {
   request.bank_address = choice.bank_address;
+  request.trace = choice.trace;
   if (choice.header) {
     if (!request.listing_path.empty()) return "--header takes a ROM and no LISTING";
-    if (!choice.syntax.empty() || choice.bank_address) {
-      return "--header goes with neither --syntax nor --bank-address";
+    if (!choice.syntax.empty() || choice.bank_address || choice.trace) {
+      return "--header goes with none of --syntax, --bank-address and --trace";
     }
     request.output = OutputKind::HeaderReport;
     request.listing_fd = STDOUT_FILENO;

@@ -14,6 +14,7 @@ struct OutputChoice {
   std::string syntax;  // "", "gas" or "sdas"
   bool bank_address = false;
   bool header = false;
+  bool trace = false;
 };
 
 void AddOutputOptions(CLI::App& app, OutputChoice& choice);

@@ -6,10 +6,12 @@
 #include "cartridge/header_fields.h"
 #include "cartridge/header_report.h"
 #include "run/bank_listing.h"
+#include "run/traced_listing.h"
 #include "run/run_status.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
 #include "source/source_writer.h"
+#include "trace/trace.h"
 
 namespace gbtrox {
 
@@ -29,11 +31,46 @@ std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) 
   return bytes;
 }
 
+// Traces the ROM, putting what the trace found into report.
+TraceResult TraceAndReport(std::span<const std::uint8_t> bytes, RunResult& report) {
+  TraceResult trace = TraceCode(bytes);
+  for (const TraceFinding& finding : trace.findings) {
+    report.warnings.push_back(DescribeFinding(finding, bytes));
+  }
+  report.summary = DescribeTraceSummary(trace);
+  return trace;
+}
+
+// Every byte no path reaches becomes data in the source's map.
+void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
+  const auto length = static_cast<std::int64_t>(code_map.size());
+  for (std::int64_t first = 0; first < length;) {
+    if (code_map[static_cast<std::size_t>(first)] != ByteRole::Data) {
+      ++first;
+      continue;
+    }
+    std::int64_t end = first + 1;
+    while (end < length && code_map[static_cast<std::size_t>(end)] == ByteRole::Data) ++end;
+    map.MarkData(first, end);
+    first = end;
+  }
+}
+
+void WriteTracedListingOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                              ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
+  std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
+  const TraceResult trace = TraceAndReport(bytes, report);
+  bytes.resize(bytes.size() + RomReader::kLongestInstruction, 0x00);  // read past the end as 00
+  WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
+                     request.bank_address, out, progress);
+}
+
 void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                       ListingWriter& out, ProgressReceiver* progress) {
+                       ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   CodeMap map(rom_length);
   MarkHeaderAsData(map);
+  if (request.trace) MarkUnreachedAsData(TraceAndReport(bytes, report).code_map, map);
   FindLabels(bytes, map);
   const LabelNames names(BankDigits(rom_length));
   SourceOptions options;
@@ -67,17 +104,22 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
 }
 
 void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress) {
+                      ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
   switch (request.output) {
     case OutputKind::Listing:
-      WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out, progress);
+      if (request.trace) {
+        WriteTracedListingOutput(request, rom, rom_length, out, progress, report);
+      } else {
+        WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
+                                progress);
+      }
       return;
     case OutputKind::GasSource:
     case OutputKind::SdasSource:
       if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
         ThrowFailure("Cannot write a source of", request.rom_path, reason);
       }
-      WriteSourceOutput(request, rom, rom_length, out, progress);
+      WriteSourceOutput(request, rom, rom_length, out, progress, report);
       return;
     case OutputKind::HeaderReport:
       WriteHeaderOutput(request, rom, rom_length, out);

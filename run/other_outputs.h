@@ -12,7 +12,7 @@
 namespace gbtrox {
 
 inline bool IsPlainListing(const RunRequest& request) {
-  return request.output == OutputKind::Listing && !request.bank_address;
+  return request.output == OutputKind::Listing && !request.bank_address && !request.trace;
 }
 
 // The largest ROM an sdasgb source rebuilds: sdldgb numbers the banks of
@@ -23,7 +23,8 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
+// With a trace, its warnings and summary go into report.
 void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress);
+                      ListingWriter& out, ProgressReceiver* progress, RunResult& report);
 
 }  // namespace gbtrox

@@ -144,11 +144,12 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
     RomReader reader(rom.handle.get(), rom_length, request.rom_path);
     const bool plain_listing = IsPlainListing(request);
     if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
+    RunResult result;
     try {
       if (plain_listing) {
         WalkRom(reader, rom_length, request.options, out, progress);
       } else {
-        WriteOtherOutput(request, reader, rom_length, out, progress);
+        WriteOtherOutput(request, reader, rom_length, out, progress, result);
       }
     } catch (const RunFailure&) {
       out.FlushQuietly();
@@ -159,11 +160,12 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
       ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
     }
     rom.handle.Close();
-    return {};
+    return result;
   } catch (const RunFailure& failure) {
-    return {failure.status, failure.message};
+    return {failure.status, failure.message, {}, {}};
   } catch (const std::bad_alloc&) {
-    return {RunStatus::Failed, "Not enough memory to list the ROM \"" + request.rom_path + "\""};
+    return {RunStatus::Failed, "Not enough memory to list the ROM \"" + request.rom_path + "\"",
+            {}, {}};
   }
 }
 

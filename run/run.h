@@ -34,6 +34,10 @@ struct RunRequest {
   // Addresses as bank:address, and jump targets as the CPU address they
   // reach (listing and sources).
   bool bank_address = false;
+  // Decode only what the program can reach from its entry points and show
+  // the rest as data (listing and sources); the run's result then carries
+  // the trace's warnings and summary.
+  bool trace = false;
 };
 
 // A ROM must be shorter than this; offsets and positions then fit 32 bits.

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gbtrox {
 
@@ -20,6 +21,10 @@ inline constexpr std::string_view kDiskFullMessage = "Disk Full";
 struct RunResult {
   RunStatus status = RunStatus::Done;
   std::string message;
+  // What an analysis of the ROM found, for the front end to show: warnings
+  // that name an address each, and one summary line.
+  std::vector<std::string> warnings;
+  std::string summary;
 
   bool ok() const { return status == RunStatus::Done; }
 };

@@ -245,7 +245,7 @@ TEST(Trace, UndefinedOpcodeReachedIsAFindingAndStaysData) {
   EXPECT_EQ(DescribeFinding(result.findings[0], rom.bytes()),
             "00152 (00:0152): undefined opcode D3 reached");
   EXPECT_EQ(DescribeTraceSummary(result),
-            "6 bytes of code, 32762 bytes of data, 0 paths left unresolved, 1 undefined opcode "
+            "trace: 6 bytes of code, 32762 bytes of data, 0 paths left unresolved, 1 undefined opcode "
             "reached");
 }
 

@@ -6,6 +6,7 @@
 
 #include "decoder/control_flow.h"
 #include "decoder/decoder.h"
+#include "source/bank_address.h"
 #include "trace/bank_select.h"
 
 namespace gbtrox {
@@ -23,12 +24,9 @@ constexpr std::int32_t kUnknownValue = -1;
 
 bool InHeader(std::uint32_t offset) { return offset >= kHeaderFirst && offset <= kHeaderLast; }
 
-std::uint16_t CpuAddressOf(std::uint32_t offset) {
-  if (offset < kBankSize) return static_cast<std::uint16_t>(offset);
-  return static_cast<std::uint16_t>(kBankSize + offset % kBankSize);
-}
+constexpr std::uint32_t kBank = static_cast<std::uint32_t>(kBankSize);
 
-std::int32_t BankOf(std::uint32_t offset) { return static_cast<std::int32_t>(offset / kBankSize); }
+std::uint16_t CpuAddressOf(std::uint32_t offset) { return BankAddressOf(offset).address; }
 
 // What the tracer knows on one path: a and hl where a constant was loaded
 // into them, and the bank the path last selected.
@@ -52,7 +50,7 @@ class Tracer {
         result_(result),
         rule_(BankSelectRuleFor(rom.size() > kCartridgeTypeOffset ? rom[kCartridgeTypeOffset]
                                                                   : std::uint8_t{0})),
-        bank_count_((static_cast<std::uint64_t>(rom.size()) + kBankSize - 1) / kBankSize) {}
+        bank_count_((static_cast<std::uint64_t>(rom.size()) + kBank - 1) / kBank) {}
 
   void AddEntry(std::uint32_t offset) {
     if (offset < size_) worklist_.push_back({offset, PathState{}});
@@ -155,7 +153,7 @@ class Tracer {
   }
 
   std::uint32_t EndOfBankOrFile(std::uint32_t offset) const {
-    const std::uint64_t bank_end = (static_cast<std::uint64_t>(offset) / kBankSize + 1) * kBankSize;
+    const std::uint64_t bank_end = (static_cast<std::uint64_t>(offset) / kBank + 1) * kBank;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(bank_end, size_));
   }
 
@@ -196,12 +194,12 @@ class Tracer {
   // Queues the path at a CPU address, reached from the instruction at from.
   void Follow(std::uint32_t from, std::uint16_t target, const PathState& state) {
     std::int32_t bank = 0;
-    if (target >= 0x8000) {
+    if (target >= kSwitchedBankEnd) {
       ++result_.ram_targets;
       return;
     }
-    if (target >= kBankSize) {
-      bank = BankOf(from);
+    if (target >= kSwitchedBankBase) {
+      bank = static_cast<std::int32_t>(BankOf(from));
       if (bank == 0) {
         if (bank_count_ <= 2) {
           bank = 1;  // the only bank there is: no selection needed
@@ -263,14 +261,14 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 }  // namespace
 
 bool RomOffsetOf(std::int32_t bank, std::uint16_t address, std::uint32_t& offset) {
-  if (bank < 0 || address >= 0x8000) return false;
-  if (address < kBankSize) {
+  if (bank < 0 || address >= kSwitchedBankEnd) return false;
+  if (address < kSwitchedBankBase) {
     if (bank != 0) return false;
     offset = address;
     return true;
   }
   if (bank == 0) return false;
-  const std::uint64_t at = static_cast<std::uint64_t>(bank) * kBankSize + (address - kBankSize);
+  const std::uint64_t at = static_cast<std::uint64_t>(bank) * kBank + (address - kSwitchedBankBase);
   if (at > UINT32_MAX) return false;
   offset = static_cast<std::uint32_t>(at);
   return true;
@@ -302,7 +300,8 @@ TraceResult TraceCode(std::span<const std::uint8_t> rom,
 
 std::string DescribeFinding(const TraceFinding& finding, std::span<const std::uint8_t> rom) {
   const std::uint32_t offset = finding.offset;
-  std::string text = Hex(offset, 5) + " (" + Hex(static_cast<std::uint64_t>(BankOf(offset)), 2) +
+  const int bank_digits = BankDigits(static_cast<std::int64_t>(rom.size()));
+  std::string text = Hex(offset, 5) + " (" + Hex(BankOf(offset), bank_digits) +
                      ":" + Hex(CpuAddressOf(offset), 4) + "): ";
   const std::uint8_t opcode = offset < rom.size() ? rom[offset] : 0;
   const FlowKind kind = kFlowTable[opcode].kind;
@@ -317,11 +316,11 @@ std::string DescribeFinding(const TraceFinding& finding, std::span<const std::ui
     case TraceFindingKind::UndefinedOpcode:
       return text + "undefined opcode " + Hex(opcode, 2) + " reached";
     case TraceFindingKind::UnknownBank:
-      return text + way + " to " + target +
-             " from bank 00 with no bank selected before it; not followed";
+      return text + way + " to " + target + " from bank " + Hex(0, bank_digits) +
+             " with no bank selected before it; not followed";
     case TraceFindingKind::OutsideRom:
       return text + way + " to " + target + " in bank " +
-             Hex(static_cast<std::uint64_t>(finding.bank), 2) +
+             Hex(static_cast<std::uint64_t>(finding.bank), bank_digits) +
              " lies beyond the end of the file; not followed";
     case TraceFindingKind::CutInstruction:
       return text + "instruction runs over the end of its bank or of the file; taken as data";
@@ -334,7 +333,7 @@ std::string DescribeFinding(const TraceFinding& finding, std::span<const std::ui
 }
 
 std::string DescribeTraceSummary(const TraceResult& result) {
-  std::string text = Count(result.code_bytes, "byte", "bytes") + " of code, " +
+  std::string text = "trace: " + Count(result.code_bytes, "byte", "bytes") + " of code, " +
                      Count(result.data_bytes, "byte", "bytes") + " of data, " +
                      Count(result.unresolved_paths, "path", "paths") + " left unresolved, " +
                      Count(result.undefined_opcodes, "undefined opcode", "undefined opcodes") +

@@ -46,10 +46,6 @@ struct TraceResult {
   std::uint64_t ram_targets = 0;        // calls and jumps to 8000-FFFF, not followed
 };
 
-// The CPU's bank-0 area 0000-3FFF, and the switched area 4000-7FFF that
-// shows one 16 KiB bank of the file at a time.
-inline constexpr std::uint32_t kBankSize = 0x4000;
-
 // The file offset of a CPU address in a bank: bank 0 at 0000-3FFF, bank n
 // at 4000-7FFF. Addresses outside those give no offset (false).
 bool RomOffsetOf(std::int32_t bank, std::uint16_t address, std::uint32_t& offset);
@@ -68,7 +64,7 @@ TraceResult TraceCode(std::span<const std::uint8_t> rom,
 // bank and CPU address: "00153 (00:0153): undefined opcode D3 reached".
 std::string DescribeFinding(const TraceFinding& finding, std::span<const std::uint8_t> rom);
 
-// The one-line summary: bytes of code and of data, paths left unresolved,
+// The one-line summary, "trace: " and the bytes of code and of data, paths left unresolved,
 // undefined opcodes reached.
 std::string DescribeTraceSummary(const TraceResult& result);
 

@@ -1,0 +1,29 @@
+// The listing of a traced ROM: every instruction a path of the program
+// reaches on the line the linear listing gives it, and the bytes between
+// them as data lines.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "run/listing.h"
+#include "run/listing_writer.h"
+#include "trace/trace.h"
+
+namespace gbtrox {
+
+class ProgressReceiver;
+
+// rom holds the ROM's rom_length bytes and three bytes more, which the
+// decoder may read past the end; code_map is the trace of the ROM. A data
+// line carries up to kDataLineBytes bytes and ends where the next
+// instruction begins or at the next offset divisible by kDataLineBytes, so
+// that the data lines of a long run start at aligned offsets.
+void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
+                        const std::vector<ByteRole>& code_map, std::string_view rom_path,
+                        const ListingOptions& options, bool bank_address, ListingWriter& out,
+                        ProgressReceiver* progress);
+
+}  // namespace gbtrox
