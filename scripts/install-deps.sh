@@ -20,6 +20,9 @@ packages=(
   dpkg-dev file
   # the terminal used by the progress bar test
   bsdutils
+  # the source round trip: GNU as and objcopy for the Game Boy CPU, and sdcc's
+  # assembler, linker, compiler and makebin with its Game Boy crt0
+  binutils-z80 sdcc sdcc-libraries
 )
 
 missing=()

@@ -146,9 +146,10 @@ void Writer::Opening() {
   text +=
       ";\n"
       "; Labels are named after their bank and CPU address: B01_4A2F is 4A2F in bank 01.\n"
-      "; In a switched bank nn, BANKnn is where its labels stand less their CPU\n"
-      "; addresses: a jp or call names Bnn_xxxx-BANKnn, a jr from there into bank 00\n"
-      "; names B00_xxxx+BANKnn. Bytes that are no instruction are data, with the reason.\n";
+      "; BANKnn is where the labels of bank nn stand less their CPU addresses, so a\n"
+      "; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names\n"
+      "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
+      "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
   if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
   if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
   lines_.Put(text);
@@ -182,11 +183,17 @@ void Writer::BankStart(std::uint32_t bank) {
   line = Put(lines_.Begin(), "\t.org\t");
   const std::int64_t origin = areas_per_bank_ ? BankShift(bank) + low.address : first;
   lines_.End(PutHex(line, static_cast<std::uint64_t>(origin), 4));
-  if (bank != 0) {
-    line = names_.WriteBankSymbol(bank, lines_.Begin());
+  // BANKnn: where the labels of bank nn stand less their CPU addresses. For
+  // GNU as it is a place in the section, so that a label less it is a plain
+  // number and the object needs no relocation.
+  line = names_.WriteBankSymbol(bank, lines_.Begin());
+  if (dialect_.kind == SourceSyntaxKind::Gas) {
+    line = Put(line, bank == 0 ? " = ." : " = . - 0x4000");
+  } else {
     line = Put(line, " = ");
-    lines_.End(PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4));
+    line = PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4);
   }
+  lines_.End(line);
 }
 
 char* Writer::AddressComment(char* out, std::int64_t offset) const {
@@ -204,12 +211,14 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     const std::uint32_t from = BankOf(offset);
     const std::uint32_t to = BankOf(target.offset);
     out = names_.Write(target.offset, out);
-    if (relative && to != from) {
+    if (relative && to == from) return out;  // the assembler counts the distance itself
+    *out++ = '-';
+    out = names_.WriteBankSymbol(to, out);  // the label's CPU address
+    if (relative) {
+      // From a switched bank into bank 00: the place in this bank's
+      // numbering that stands for that CPU address.
       *out++ = '+';
       out = names_.WriteBankSymbol(from, out);
-    } else if (!relative && to != 0) {
-      *out++ = '-';
-      out = names_.WriteBankSymbol(to, out);
     }
     return out;
   }
