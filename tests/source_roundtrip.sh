@@ -25,10 +25,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# rebuild_gas ROM: writes ROM.s, assembles it with GNU as, compares.
+# rebuild_gas ROM [FLAG]: writes ROM.s (ROM-FLAG.s with the flag), assembles
+# it with GNU as, compares.
 rebuild_gas() {
   local rom=$1 name
-  name=$(basename "$rom" .gb)${2:+-addressed}
+  name=$(basename "$rom" .gb)${2:+-${2#--}}
   if ! "$cli" --quiet ${2:+"$2"} --syntax gas "$rom" "$work/$name.s" 2>"$work/err"; then
     fail "gas source of $name: $(cat "$work/err")"
     return
@@ -46,11 +47,11 @@ rebuild_gas() {
   passes=$((passes + 1))
 }
 
-# rebuild_sdas ROM: the same with sdasgb and sdldgb.
+# rebuild_sdas ROM [FLAG]: the same with sdasgb and sdldgb.
 rebuild_sdas() {
   local rom=$1 name
-  name=$(basename "$rom" .gb)-sdas
-  if ! "$cli" --quiet --syntax sdas "$rom" "$work/$name.s" 2>"$work/err"; then
+  name=$(basename "$rom" .gb)-sdas${2:+-${2#--}}
+  if ! "$cli" --quiet ${2:+"$2"} --syntax sdas "$rom" "$work/$name.s" 2>"$work/err"; then
     fail "sdas source of $name: $(cat "$work/err")"
     return
   fi
@@ -100,8 +101,8 @@ done
 
 # With --bank-address every line ends in its address as a comment.
 rebuild_gas "$roms/every-opcode.gb" --bank-address
-grep -qP '^\tjr\tB00_3F82-BANK00\+BANK02\t; 02:4000$' "$work/every-opcode-addressed.s" ||
-  fail "every-opcode-addressed.s has no address comment on the jr at 02:4000"
+grep -qP '^\tjr\tB00_3F82-BANK00\+BANK02\t; 02:4000$' "$work/every-opcode-bank-address.s" ||
+  fail "every-opcode-bank-address.s has no address comment on the jr at 02:4000"
 
 # The labels are used: jumps name them in the bank they reach.
 source=$work/every-opcode.s
@@ -124,6 +125,12 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
   makebin -Z -yn TROXTEST program.ihx program.gb); then
   rebuild_gas "$work/program.gb"
   rebuild_sdas "$work/program.gb"
+  # Traced, main is found as code: its label stands before an instruction.
+  rebuild_gas "$work/program.gb" --trace
+  rebuild_sdas "$work/program.gb" --trace
+  main=$(sed -n 's/^ *0000\([0-9A-F]\{4\}\) *_main .*/\1/p' "$work/program.map")
+  grep -qPzo "\nB00_$main:\n\t[a-z]" "$work/program-trace.s" ||
+    fail "the traced source has no instruction at main's label B00_$main"
 else
   fail "sdcc did not build the program: $(head -5 "$work/sdcc.log")"
 fi
