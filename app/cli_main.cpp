@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,7 @@ constexpr char kUsage[] =
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr std::size_t kWarningsShown = 100;
 
 }  // namespace
 
@@ -116,8 +118,15 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   if (!quiet) {
-    for (const std::string& warning : result.warnings) {
-      std::fprintf(stderr, "gbtrox-cli: warning: %s\n", warning.c_str());
+    // A ROM of little code can give a warning every few bytes; past the
+    // first ones they would only bury the summary.
+    const std::size_t shown = std::min(result.warnings.size(), kWarningsShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      std::fprintf(stderr, "gbtrox-cli: warning: %s\n", result.warnings[i].c_str());
+    }
+    if (result.warnings.size() > shown) {
+      std::fprintf(stderr, "gbtrox-cli: %zu more warnings not shown\n",
+                   result.warnings.size() - shown);
     }
     if (!result.summary.empty()) std::fprintf(stderr, "gbtrox-cli: %s\n", result.summary.c_str());
   }

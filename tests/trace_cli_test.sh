@@ -66,6 +66,17 @@ check "an unresolved call is a warning with its address" \
   contains "$err" "gbtrox-cli: warning: 00150 (00:0150): call to 4000 from bank 00 with no bank selected before it; not followed"
 check "the summary counts it" contains "$err" "1 path left unresolved"
 
+# 150 times jr nz over an undefined opcode: 150 warnings, the first 100 shown.
+head -c 1024 /dev/zero >many.gb
+printf '\x00\xC3\x50\x01' | dd of=many.gb bs=1 seek=256 conv=notrunc status=none
+for ((i = 0; i < 150; i++)); do printf '\x20\x01\xD3'; done >chain.bin
+printf '\xC9' >>chain.bin
+dd if=chain.bin of=many.gb bs=1 seek=336 conv=notrunc status=none
+run --trace many.gb many.lst
+check "the first 100 warnings are shown" [ "$(grep -c '^gbtrox-cli: warning: ' <<<"$err")" -eq 100 ]
+check "the rest are counted" contains "$err" "gbtrox-cli: 50 more warnings not shown"
+check "the summary counts them all" contains "$err" "150 undefined opcodes reached"
+
 rebuild_gas() {  # rebuild_gas SOURCE OUT
   z80-unknown-coff-as -march=gbz80 -o "$2.o" "$1" && z80-unknown-coff-objcopy -O binary "$2.o" "$2"
 }
