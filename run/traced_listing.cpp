@@ -43,6 +43,7 @@ void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_leng
   ListingOptions columns = options;
   if (bank_address) columns.Hex = false;
   ListingLineFormatter formatter(columns);
+  const OneByteInstructionColumns one_byte(columns);
   const RomWindow window{rom.data(), 1, static_cast<std::int64_t>(rom.size()) + 1};
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
@@ -56,7 +57,15 @@ void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_leng
       *line++ = ' ';
     }
     line = formatter.WriteOffsetColumns(position, line);
-    if (code_map[static_cast<std::size_t>(offset)] == ByteRole::InstructionStart) {
+    const std::uint8_t first = rom[static_cast<std::size_t>(offset)];
+    if (code_map[static_cast<std::size_t>(offset)] != ByteRole::InstructionStart) {
+      const int length = DataLineLength(code_map, offset, rom_length);
+      line = WriteDataColumns(columns, rom.data() + offset, length, line);
+      position += length;
+    } else if (one_byte.Has(first) && !(bank_address && IsJump(first))) {
+      line = one_byte.Write(first, line);
+      position += 1;
+    } else {
       DecodedInstruction instruction = DecodeInstruction(window, position);
       const std::uint8_t opcode = window.ReadRomByte(position);
       if (bank_address && IsJump(opcode)) {
@@ -65,10 +74,6 @@ void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_leng
       }
       line = formatter.WriteInstructionColumns(instruction, line);
       position += instruction.Length;
-    } else {
-      const int length = DataLineLength(code_map, offset, rom_length);
-      line = WriteDataColumns(columns, rom.data() + offset, length, line);
-      position += length;
     }
     std::memcpy(line, kLineEnd.data(), kLineEnd.size());
     out.Commit(line + kLineEnd.size());

@@ -186,6 +186,22 @@ EOF
     check "every data line lies outside the code, every instruction inside it" [ "$wrong" -eq 0 ]
     check "the table is data" grep -q $'^0021F db   3E\r$' prog.lst
 
+    # Code lines are the linear listing's lines wherever both begin an
+    # instruction at the same offset.
+    "$cli" --quiet prog.gb linear.lst
+    "$cli" --quiet --trace prog.gb traced.lst
+    declare -A linear_at
+    while IFS= read -r line; do linear_at[${line%% *}]=$line; done < <(tail -n +5 linear.lst)
+    same=0 differ=0
+    while IFS= read -r line; do
+      [[ $line == *"   db   "* ]] && continue
+      other=${linear_at[${line%% *}]-}
+      [ -z "$other" ] && continue
+      if [ "$other" = "$line" ]; then same=$((same + 1)); else differ=$((differ + 1)); fi
+    done < <(tail -n +5 traced.lst)
+    check "traced code lines equal the linear listing's ($same equal, $differ differ)" \
+      [ "$same" -gt 40 -a "$differ" -eq 0 ]
+
     if have z80-unknown-coff-as && have z80-unknown-coff-objcopy; then
       run --trace --syntax gas prog.gb prog-gas.s
       check "gas source of the traced program written" [ "$status" -eq 0 ]
