@@ -58,9 +58,8 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
 
 void WriteTracedListingOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
                               ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
-  std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
+  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   const TraceResult trace = TraceAndReport(bytes, report);
-  bytes.resize(bytes.size() + RomReader::kLongestInstruction, 0x00);  // read past the end as 00
   WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
                      request.bank_address, out, progress);
 }

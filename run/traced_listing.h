@@ -16,8 +16,8 @@ namespace gbtrox {
 
 class ProgressReceiver;
 
-// rom holds the ROM's rom_length bytes and three bytes more, which the
-// decoder may read past the end; code_map is the trace of the ROM. A data
+// rom holds the ROM's rom_length bytes and code_map its trace, whose
+// instructions all end within the file, so nothing past it is read. A data
 // line carries up to kDataLineBytes bytes and ends where the next
 // instruction begins or at the next offset divisible by kDataLineBytes, so
 // that the data lines of a long run start at aligned offsets.
