@@ -3,12 +3,14 @@
 // code, every other byte as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "decoder/instruction_fields.h"
 #include "trace/bank_select.h"
 #include "trace/trace.h"
 
@@ -337,6 +339,47 @@ TEST(Trace, ShortFilesAndEmptyOnes) {
   EXPECT_EQ(result.code_map, (std::vector<ByteRole>{ByteRole::InstructionStart,
                                                     ByteRole::InstructionBody,
                                                     ByteRole::InstructionBody, ByteRole::Data}));
+}
+
+// Random bytes of awkward sizes: whatever the trace reaches, each start is
+// followed by the rest of its instruction inside its bank, nothing else is
+// marked, the header stays data, and the counts add up.
+TEST(Trace, RandomRomsGiveAConsistentCodeMap) {
+  const std::size_t sizes[] = {1, 2, 0x68, 0x101, 0x103, 0x104, 0x150, 0x3FFF, 0x4001, 0x8005,
+                               0x10000, 0x24000};
+  std::mt19937 random(0x5EED);
+  for (const std::size_t size : sizes) {
+    for (int round = 0; round < 8; ++round) {
+      std::vector<std::uint8_t> rom(size);
+      for (std::uint8_t& byte : rom) byte = static_cast<std::uint8_t>(random());
+      const TraceResult result = TraceCode(rom);
+      ASSERT_EQ(result.code_map.size(), size);
+      std::uint64_t code = 0;
+      for (std::size_t at = 0; at < size;) {
+        const ByteRole role = result.code_map[at];
+        ASSERT_NE(role, ByteRole::InstructionBody) << "size " << size << " offset " << at;
+        if (role == ByteRole::Data) {
+          ++at;
+          continue;
+        }
+        ASSERT_FALSE(at >= 0x104 && at <= 0x14F) << "code in the header at " << at;
+        const std::size_t length = InstructionLength(rom[at]);
+        ASSERT_LE(at % 0x4000 + length, 0x4000u) << "over a bank's end at " << at;
+        ASSERT_LE(at + length, size);
+        for (std::size_t i = 1; i < length; ++i) {
+          ASSERT_EQ(result.code_map[at + i], ByteRole::InstructionBody) << "offset " << at + i;
+        }
+        code += length;
+        at += length;
+      }
+      EXPECT_EQ(result.code_bytes, code);
+      EXPECT_EQ(result.data_bytes, size - code);
+      EXPECT_TRUE(std::is_sorted(result.findings.begin(), result.findings.end(),
+                                 [](const TraceFinding& a, const TraceFinding& b) {
+                                   return a.offset < b.offset;
+                                 }));
+    }
+  }
 }
 
 TEST(BankSelect, CommonControllersTakeTheWrittenValue) {
