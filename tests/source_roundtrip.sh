@@ -2,9 +2,9 @@
 # Assembles the sources gbtrox-cli writes with the real assemblers and checks
 # that every rebuilt ROM equals the ROM it came from, byte for byte.
 # Usage: source_roundtrip.sh GBTROX_CLI MAKE_SOURCE_ROMS [sdas-4m]
-# With sdas-4m it rebuilds only the 4 MiB ROM through sdasgb (bank FF, the
-# last its linker can number), which takes sdasgb most of the time; ctest
-# runs it beside the rest.
+# With sdas-4m it rebuilds only a 4 MiB ROM through sdasgb (bank FF, the
+# last its linker can number), which takes sdasgb a few seconds; ctest runs
+# it beside the rest.
 set -u
 cli=$1
 make_roms=$2
@@ -60,8 +60,6 @@ rebuild_sdas() {
     fail "sdasgb/sdldgb reject the source of $name: $(head -5 "$work/err")"
     return
   fi
-  # objcopy writes nothing for an empty image: an empty ROM rebuilds as none.
-  [ -e "$work/$name.rebuilt" ] || : >"$work/$name.rebuilt"
   cmp -s "$rom" "$work/$name.rebuilt" || { fail "sdas rebuild of $name differs: $(cmp "$rom" "$work/$name.rebuilt" 2>&1)"; return; }
   rm -f "$work/$name.rel" "$work/$name.ihx" "$work/$name.rebuilt"
   passes=$((passes + 1))
@@ -72,7 +70,7 @@ mkdir "$work/roms"
 roms=$work/roms
 
 if [ "$only" = sdas-4m ]; then
-  rebuild_sdas "$roms/random-4m.gb"
+  rebuild_sdas "$roms/wide-4m.gb"
   echo "source round trip: $passes rebuilds identical, $failures failures"
   [ "$failures" -eq 0 ]
   exit
@@ -89,7 +87,7 @@ for size in 1 32k 128k 1m; do rebuild_sdas "$roms/random-$size.gb"; done
 [ $? -eq 1 ] || fail "an sdas source of 8 MiB is not refused"
 grep -q 'use --syntax gas' "$work/err" || fail "the sdas refusal says: $(cat "$work/err")"
 [ ! -e "$work/refused.s" ] || fail "the refused sdas source was created"
-rm -f "$roms"/random-*.gb
+rm -f "$roms"/random-*.gb "$roms/wide-4m.gb"
 
 # Every ending, every opcode with the operand values that matter, and
 # instructions across bank ends, with both assemblers.
