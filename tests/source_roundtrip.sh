@@ -122,9 +122,26 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
   makebin -Z -yn TROXTEST program.ihx program.gb); then
   rebuild_gas "$work/program.gb"
   rebuild_sdas "$work/program.gb"
+  # The header is data with a comment per field, as makebin wrote it.
+  sum=$(od -An -tx1 -j $((0x14D)) -N1 "$work/program.gb" | tr -d ' \n' | tr a-f A-F)
+  for comment in "; cartridge header, Entry point" "; cartridge header, Title: TROXTEST" \
+    "; cartridge header, Boot logo: the expected bytes" \
+    "; cartridge header, Header checksum: $sum ok" "; cartridge header, Global checksum: "; do
+    grep -qF -- "$comment" "$work/program.s" || fail "program.s has no comment '$comment'"
+  done
 else
   fail "sdcc did not build the program: $(head -5 "$work/sdcc.log")"
 fi
+
+# Data says why it is data.
+grep -qxF $'\t.db\t0xC3\t; an instruction that would run over the bank\'s end' "$work/crossing.s" ||
+  fail "crossing.s does not give the jp at bank 00's end as data"
+grep -qxF $'\t.db\t0x01,0x34\t; an instruction cut short by the end of the file' \
+  "$work/crossing.s" || fail "crossing.s does not give the cut ld bc as data"
+grep -qxF $'\t.db\t0xD3\t; undefined opcode' "$work/end-undefined.s" ||
+  fail "end-undefined.s does not give D3 as data"
+grep -qxF $'\t.db\t0x10,0x22\t; stop, with a second byte stop alone would not keep' \
+  "$work/end-stop-22-sdas.s" || fail "end-stop-22-sdas.s does not keep stop 22 as data"
 
 echo "source round trip: $passes rebuilds identical, $failures failures"
 [ "$failures" -eq 0 ]
