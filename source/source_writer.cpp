@@ -42,6 +42,18 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
+// A file name as a shell command line takes it: quoted when it holds more
+// than letters, digits and . _ / - +.
+std::string ShellWord(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/-+") == std::string_view::npos;
+  if (plain) return std::string(name);
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 class ProgressSteps {
  public:
   ProgressSteps(std::int64_t rom_length, ProgressReceiver* progress)
@@ -135,10 +147,10 @@ void Writer::Opening() {
     const std::size_t end = commands.find('\n');
     std::string line(commands.substr(0, end));
     if (const auto at = line.find("SOURCE"); at != std::string::npos) {
-      line.replace(at, 6, CommentText(options_.source_name));
+      line.replace(at, 6, CommentText(ShellWord(options_.source_name)));
     }
     if (const auto at = line.find("ROM "); at != std::string::npos && line.starts_with("cmp")) {
-      line.replace(at, 3, CommentText(options_.rom_name));
+      line.replace(at, 3, CommentText(ShellWord(options_.rom_name)));
     }
     text += ";   " + line + "\n";
     commands.remove_prefix(end + 1);

@@ -96,6 +96,21 @@ for rom in "$roms"/end-*.gb "$roms/every-opcode.gb" "$roms/crossing.gb"; do
   rebuild_sdas "$rom"
 done
 
+# The run's checks hold for sources too: never onto the ROM, a full disk
+# reported; and the commands in the opening comment rebuild the ROM.
+cp "$roms/end-cb.gb" "$work/self.gb"
+cp "$work/self.gb" "$work/self.orig"
+"$cli" --quiet --syntax gas "$work/self.gb" "$work/self.gb" 2>"$work/err"
+[ $? -eq 1 ] && grep -q 'cannot be the same' "$work/err" && cmp -s "$work/self.gb" "$work/self.orig" ||
+  fail "a source onto its own ROM: $(cat "$work/err")"
+"$cli" --quiet --syntax sdas "$roms/every-opcode.gb" /dev/full 2>"$work/err"
+[ $? -eq 1 ] && grep -q 'Disk Full' "$work/err" || fail "a source onto /dev/full: $(cat "$work/err")"
+mkdir "$work/my dir"
+cp "$roms/end-stop-22.gb" "$work/my dir/it's.gb"
+(cd "$work/my dir" && "$cli" --quiet --syntax gas "it's.gb" "it's.s" &&
+  sed -n 's/^;   //p' "it's.s" | sed -n '1,3p' >commands.sh && bash commands.sh) ||
+  fail "the rebuild commands of the opening comment: $(cat "$work/my dir/commands.sh")"
+
 # With --bank-address every line ends in its address as a comment.
 rebuild_gas "$roms/every-opcode.gb" --bank-address
 grep -qP '^\tjr\tB00_3F82-BANK00\+BANK02\t; 02:4000$' "$work/every-opcode-addressed.s" ||
