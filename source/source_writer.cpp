@@ -369,12 +369,14 @@ void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
   WalkSource(rom, map, finder);
 }
 
-void WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-                 const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress) {
+std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
+                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
   Writer writer(rom, map, names, options, out, progress);
   writer.Opening();
-  WalkSource(rom, map, writer);
+  const std::int64_t reached = WalkSource(rom, map, writer, stop_requested);
   writer.Finish();
+  return reached;
 }
 
 }  // namespace gbtrox
