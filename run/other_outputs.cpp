@@ -56,16 +56,20 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
   }
 }
 
-void WriteTracedListingOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
+std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
+                                      std::int64_t rom_length, ListingWriter& out,
+                                      ProgressReceiver* progress, const std::atomic<bool>* stop,
+                                      RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   const TraceResult trace = TraceAndReport(bytes, report);
-  WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
-                     request.bank_address, out, progress);
+  return WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
+                            request.bank_address, out, progress, stop);
 }
 
-void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                       ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
+std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
+                               std::int64_t rom_length, ListingWriter& out,
+                               ProgressReceiver* progress, const std::atomic<bool>* stop,
+                               RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   CodeMap map(rom_length);
   MarkHeaderAsData(map);
@@ -77,7 +81,7 @@ void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t r
   options.rom_name = request.rom_path;
   options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
   options.address_comments = request.bank_address;
-  WriteSource(bytes, map, names, options, out, progress);
+  return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
 }
 
 void WriteHeaderOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
@@ -102,28 +106,28 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
   return nullptr;
 }
 
-void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress, RunResult& report) {
+std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                              ListingWriter& out, ProgressReceiver* progress, RunResult& report,
+                              const std::atomic<bool>* stop_requested) {
   switch (request.output) {
     case OutputKind::Listing:
       if (request.trace) {
-        WriteTracedListingOutput(request, rom, rom_length, out, progress, report);
-      } else {
-        WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
-                                progress);
+        return WriteTracedListingOutput(request, rom, rom_length, out, progress, stop_requested,
+                                        report);
       }
-      return;
+      return WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
+                                     progress, stop_requested);
     case OutputKind::GasSource:
     case OutputKind::SdasSource:
       if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
         ThrowFailure("Cannot write a source of", request.rom_path, reason);
       }
-      WriteSourceOutput(request, rom, rom_length, out, progress, report);
-      return;
+      return WriteSourceOutput(request, rom, rom_length, out, progress, stop_requested, report);
     case OutputKind::HeaderReport:
       WriteHeaderOutput(request, rom, rom_length, out);
-      return;
+      break;
   }
+  return rom_length + 1;
 }
 
 }  // namespace gbtrox

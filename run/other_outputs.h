@@ -3,6 +3,7 @@
 // the files and handles failures for all of them alike.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "run/listing_writer.h"
@@ -23,8 +24,12 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
-// With a trace, its warnings and summary go into report.
-void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress, RunResult& report);
+// Writes the output the request asks for. Once stop_requested turns true
+// the output ends early, after whole lines; returns the 1-based position
+// reached, past rom_length when the output is whole. With a trace, its
+// warnings and summary go into report.
+std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                              ListingWriter& out, ProgressReceiver* progress, RunResult& report,
+                              const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -29,10 +29,11 @@ int DataLineLength(const std::vector<ByteRole>& code_map, std::int64_t offset,
 
 }  // namespace
 
-void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
-                        const std::vector<ByteRole>& code_map, std::string_view rom_path,
-                        const ListingOptions& options, bool bank_address, ListingWriter& out,
-                        ProgressReceiver* progress) {
+std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
+                                const std::vector<ByteRole>& code_map, std::string_view rom_path,
+                                const ListingOptions& options, bool bank_address,
+                                ListingWriter& out, ProgressReceiver* progress,
+                                const std::atomic<bool>* stop_requested) {
   const int bank_digits = BankDigits(rom_length);
   const bool address_column = bank_address && options.Hex;
   if (bank_address) {
@@ -49,7 +50,13 @@ void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_leng
   std::int64_t threshold = 0;
   int count = 0;
   std::int64_t position = 1;
+  std::int64_t next_stop_check = 1;
   while (position <= rom_length) {
+    if (position >= next_stop_check) [[unlikely]] {
+      // As often as the linear walk looks: once per window of the ROM.
+      if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) break;
+      next_stop_check = position + static_cast<std::int64_t>(RomReader::kWindowSize);
+    }
     const std::int64_t offset = position - 1;
     char* line = out.Reserve();
     if (address_column) {
@@ -84,6 +91,7 @@ void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_leng
       ++count;
     }
   }
+  return position;
 }
 
 }  // namespace gbtrox

@@ -3,6 +3,7 @@
 // them as data lines.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,10 +21,13 @@ class ProgressReceiver;
 // instructions all end within the file, so nothing past it is read. A data
 // line carries up to kDataLineBytes bytes and ends where the next
 // instruction begins or at the next offset divisible by kDataLineBytes, so
-// that the data lines of a long run start at aligned offsets.
-void WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
-                        const std::vector<ByteRole>& code_map, std::string_view rom_path,
-                        const ListingOptions& options, bool bank_address, ListingWriter& out,
-                        ProgressReceiver* progress);
+// that the data lines of a long run start at aligned offsets. Once
+// stop_requested turns true the listing ends early, after whole lines;
+// returns the 1-based position reached, past rom_length when it is whole.
+std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
+                                const std::vector<ByteRole>& code_map, std::string_view rom_path,
+                                const ListingOptions& options, bool bank_address,
+                                ListingWriter& out, ProgressReceiver* progress,
+                                const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -42,6 +42,18 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
+// A file name as a shell command line takes it: quoted when it holds more
+// than letters, digits and . _ / - +.
+std::string ShellWord(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/-+") == std::string_view::npos;
+  if (plain) return std::string(name);
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 class ProgressSteps {
  public:
   ProgressSteps(std::int64_t rom_length, ProgressReceiver* progress)
@@ -109,6 +121,10 @@ class Writer {
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
+  void Stop(std::int64_t offset);
+  // Ends the line that begins at start: the address comment, when asked
+  // for, and a remark.
+  void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
   void DataLines(std::int64_t first, std::int64_t end, std::string_view comment);
   void HeaderData(std::int64_t first, std::int64_t end);
 
@@ -135,10 +151,10 @@ void Writer::Opening() {
     const std::size_t end = commands.find('\n');
     std::string line(commands.substr(0, end));
     if (const auto at = line.find("SOURCE"); at != std::string::npos) {
-      line.replace(at, 6, CommentText(options_.source_name));
+      line.replace(at, 6, CommentText(ShellWord(options_.source_name)));
     }
     if (const auto at = line.find("ROM "); at != std::string::npos && line.starts_with("cmp")) {
-      line.replace(at, 3, CommentText(options_.rom_name));
+      line.replace(at, 3, CommentText(ShellWord(options_.rom_name)));
     }
     text += ";   " + line + "\n";
     commands.remove_prefix(end + 1);
@@ -262,35 +278,52 @@ void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
     lines_.End(Put(line, ":"));
   }
   const SourceSyntax& row = kPrimarySyntax[fields.opcode];
-  char* line = lines_.Begin();
+  if (row.operand == SourceOperand::Stop) {
+    Stop(offset);
+    return;
+  }
+  char* const start = lines_.Begin();
+  char* line = start;
   *line++ = '\t';
   if (row.operand == SourceOperand::CbPage) {
     line = Put(line, kCbSyntax[fields.operand].view());
-  } else if (row.operand == SourceOperand::Stop) {
-    const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
-    if (dialect_.stop_takes_two_bytes && second != 0x00) {
-      // stop alone would give 10 00: the pair stays as it is, as data.
-      line = Put(line, ".db\t0x10,");
-      line = PutHex(line, second, 2);
-      line = Put(line, "\t; stop, with a second byte stop alone would not keep");
-    } else {
-      line = Put(line, "stop");
-      if (!dialect_.stop_takes_two_bytes) {
-        if (options_.address_comments) line = AddressComment(line, offset);
-        lines_.End(line);
-        line = Put(lines_.Begin(), "\t.db\t");
-        line = PutHex(line, second, 2);
-        line = Put(line, "\t; the byte after stop");
-        offset += 1;
-      }
-    }
   } else {
     line = Put(line, row.before.view());
     line = Operand(line, offset, fields);
     line = Put(line, row.after.view());
   }
-  if (options_.address_comments) line = AddressComment(line, offset);
-  lines_.End(line);
+  EndLine(start, line, offset, {});
+}
+
+// stop is two bytes to the CPU. GNU as makes one of it, so the second byte
+// follows as data; sdasgb makes 10 00 of it, so with any other second byte
+// the pair is data.
+void Writer::Stop(std::int64_t offset) {
+  const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
+  char* const start = lines_.Begin();
+  char* line = start;
+  if (dialect_.stop_takes_two_bytes && second != 0x00) {
+    line = PutHex(Put(line, "\t.db\t0x10,"), second, 2);
+    EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
+    return;
+  }
+  EndLine(start, Put(line, "\tstop"), offset, {});
+  if (dialect_.stop_takes_two_bytes) return;
+  char* const next = lines_.Begin();
+  line = PutHex(Put(next, "\t.db\t"), second, 2);
+  EndLine(next, line, offset + 1, "the byte after stop");
+}
+
+void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_view remark) {
+  if (options_.address_comments) {
+    line = AddressComment(line, offset);
+    if (!remark.empty()) *line++ = ' ';
+  } else if (!remark.empty()) {
+    line = Put(line, "\t; ");
+  }
+  // A remark is cut rather than let the line outgrow its room.
+  const auto used = static_cast<std::size_t>(line - start);
+  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), SourceLines::kRoom - 1 - used))));
 }
 
 void Writer::Data(std::int64_t first, std::int64_t end, DataReason reason) {
@@ -313,19 +346,7 @@ void Writer::DataLines(std::int64_t first, std::int64_t end, std::string_view co
       if (at != offset) *line++ = ',';
       line = PutHex(line, rom_[static_cast<std::size_t>(at)], 2);
     }
-    if (options_.address_comments) {
-      line = AddressComment(line, offset);
-      if (offset == first) *line++ = ' ';
-    } else if (offset == first) {
-      line = Put(line, "\t;");
-    }
-    if (offset == first) {
-      *line++ = ' ';
-      // A comment is cut rather than let the line outgrow its room.
-      const auto used = static_cast<std::size_t>(line - line_start);
-      line = Put(line, comment.substr(0, std::min(comment.size(), SourceLines::kRoom - 1 - used)));
-    }
-    lines_.End(line);
+    EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;
   }
 }
@@ -357,12 +378,14 @@ void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
   WalkSource(rom, map, finder);
 }
 
-void WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-                 const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress) {
+std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
+                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
   Writer writer(rom, map, names, options, out, progress);
   writer.Opening();
-  WalkSource(rom, map, writer);
+  const std::int64_t reached = WalkSource(rom, map, writer, stop_requested);
   writer.Finish();
+  return reached;
 }
 
 }  // namespace gbtrox

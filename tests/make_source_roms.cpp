@@ -107,6 +107,21 @@ Bytes EveryOpcodeRom() {
   return rom;
 }
 
+// 256 banks, the most an sdasgb source can number: random code in the first
+// and last four banks, and between them ld bc over and over, which leaves a
+// last byte 01 at every bank's end that would run over it. (A whole 4 MiB of
+// random code has so many labels that sdasgb takes most of a minute.)
+Bytes Wide4MiB() {
+  Bytes rom = Random(256 * 0x4000, 0x4B1D);
+  for (std::size_t bank = 4; bank < 252; ++bank) {
+    for (std::size_t at = 0; at < 0x4000; ++at) {
+      const std::uint8_t ld_bc[] = {0x01, 0x34, 0x12};
+      rom[bank * 0x4000 + at] = ld_bc[at % 3];
+    }
+  }
+  return rom;
+}
+
 // Instructions that would run over a bank's end, and one at the file's end.
 Bytes CrossingRom() {
   Bytes rom(4 * 0x4000 + 2, 0x00);
@@ -134,7 +149,6 @@ int main(int argc, char** argv) {
                  {"random-32k.gb", 32 * 1024},
                  {"random-128k.gb", 128 * 1024},
                  {"random-1m.gb", 1024 * 1024},
-                 {"random-4m.gb", 4 * 1024 * 1024},
                  {"random-8m.gb", 8 * 1024 * 1024}};
   std::uint32_t seed = 0x5EED;
   for (const auto& r : randoms) ok &= Save(folder, r.name, Random(r.size, seed++));
@@ -153,6 +167,7 @@ int main(int argc, char** argv) {
     rom.insert(rom.end(), e.tail.begin(), e.tail.end());
     ok &= Save(folder, e.name, rom);
   }
+  ok &= Save(folder, "wide-4m.gb", Wide4MiB());
   ok &= Save(folder, "every-opcode.gb", EveryOpcodeRom());
   ok &= Save(folder, "crossing.gb", CrossingRom());
   return ok ? 0 : 1;

@@ -2,9 +2,9 @@
 # Assembles the sources gbtrox-cli writes with the real assemblers and checks
 # that every rebuilt ROM equals the ROM it came from, byte for byte.
 # Usage: source_roundtrip.sh GBTROX_CLI MAKE_SOURCE_ROMS [sdas-4m]
-# With sdas-4m it rebuilds only the 4 MiB ROM through sdasgb (bank FF, the
-# last its linker can number), which takes sdasgb most of the time; ctest
-# runs it beside the rest.
+# With sdas-4m it rebuilds only a 4 MiB ROM through sdasgb (bank FF, the
+# last its linker can number), which takes sdasgb a few seconds; ctest runs
+# it beside the rest.
 set -u
 cli=$1
 make_roms=$2
@@ -61,8 +61,6 @@ rebuild_sdas() {
     fail "sdasgb/sdldgb reject the source of $name: $(head -5 "$work/err")"
     return
   fi
-  # objcopy writes nothing for an empty image: an empty ROM rebuilds as none.
-  [ -e "$work/$name.rebuilt" ] || : >"$work/$name.rebuilt"
   cmp -s "$rom" "$work/$name.rebuilt" || { fail "sdas rebuild of $name differs: $(cmp "$rom" "$work/$name.rebuilt" 2>&1)"; return; }
   rm -f "$work/$name.rel" "$work/$name.ihx" "$work/$name.rebuilt"
   passes=$((passes + 1))
@@ -73,7 +71,7 @@ mkdir "$work/roms"
 roms=$work/roms
 
 if [ "$only" = sdas-4m ]; then
-  rebuild_sdas "$roms/random-4m.gb"
+  rebuild_sdas "$roms/wide-4m.gb"
   echo "source round trip: $passes rebuilds identical, $failures failures"
   [ "$failures" -eq 0 ]
   exit
@@ -90,7 +88,7 @@ for size in 1 32k 128k 1m; do rebuild_sdas "$roms/random-$size.gb"; done
 [ $? -eq 1 ] || fail "an sdas source of 8 MiB is not refused"
 grep -q 'use --syntax gas' "$work/err" || fail "the sdas refusal says: $(cat "$work/err")"
 [ ! -e "$work/refused.s" ] || fail "the refused sdas source was created"
-rm -f "$roms"/random-*.gb
+rm -f "$roms"/random-*.gb "$roms/wide-4m.gb"
 
 # Every ending, every opcode with the operand values that matter, and
 # instructions across bank ends, with both assemblers.
@@ -98,6 +96,21 @@ for rom in "$roms"/end-*.gb "$roms/every-opcode.gb" "$roms/crossing.gb"; do
   rebuild_gas "$rom"
   rebuild_sdas "$rom"
 done
+
+# The run's checks hold for sources too: never onto the ROM, a full disk
+# reported; and the commands in the opening comment rebuild the ROM.
+cp "$roms/end-cb.gb" "$work/self.gb"
+cp "$work/self.gb" "$work/self.orig"
+"$cli" --quiet --syntax gas "$work/self.gb" "$work/self.gb" 2>"$work/err"
+[ $? -eq 1 ] && grep -q 'cannot be the same' "$work/err" && cmp -s "$work/self.gb" "$work/self.orig" ||
+  fail "a source onto its own ROM: $(cat "$work/err")"
+"$cli" --quiet --syntax sdas "$roms/every-opcode.gb" /dev/full 2>"$work/err"
+[ $? -eq 1 ] && grep -q 'Disk Full' "$work/err" || fail "a source onto /dev/full: $(cat "$work/err")"
+mkdir "$work/my dir"
+cp "$roms/end-stop-22.gb" "$work/my dir/it's.gb"
+(cd "$work/my dir" && "$cli" --quiet --syntax gas "it's.gb" "it's.s" &&
+  sed -n 's/^;   //p' "it's.s" | sed -n '1,3p' >commands.sh && bash commands.sh) ||
+  fail "the rebuild commands of the opening comment: $(cat "$work/my dir/commands.sh")"
 
 # With --bank-address every line ends in its address as a comment.
 rebuild_gas "$roms/every-opcode.gb" --bank-address
@@ -125,6 +138,13 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
   makebin -Z -yn TROXTEST program.ihx program.gb); then
   rebuild_gas "$work/program.gb"
   rebuild_sdas "$work/program.gb"
+  # The header is data with a comment per field, as makebin wrote it.
+  sum=$(od -An -tx1 -j $((0x14D)) -N1 "$work/program.gb" | tr -d ' \n' | tr a-f A-F)
+  for comment in "; cartridge header, Entry point" "; cartridge header, Title: TROXTEST" \
+    "; cartridge header, Boot logo: the expected bytes" \
+    "; cartridge header, Header checksum: $sum ok" "; cartridge header, Global checksum: "; do
+    grep -qF -- "$comment" "$work/program.s" || fail "program.s has no comment '$comment'"
+  done
   # Traced, main is found as code: its label stands before an instruction.
   rebuild_gas "$work/program.gb" --trace
   rebuild_sdas "$work/program.gb" --trace
@@ -134,6 +154,16 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
 else
   fail "sdcc did not build the program: $(head -5 "$work/sdcc.log")"
 fi
+
+# Data says why it is data.
+grep -qxF $'\t.db\t0xC3\t; an instruction that would run over the bank\'s end' "$work/crossing.s" ||
+  fail "crossing.s does not give the jp at bank 00's end as data"
+grep -qxF $'\t.db\t0x01,0x34\t; an instruction cut short by the end of the file' \
+  "$work/crossing.s" || fail "crossing.s does not give the cut ld bc as data"
+grep -qxF $'\t.db\t0xD3\t; undefined opcode' "$work/end-undefined.s" ||
+  fail "end-undefined.s does not give D3 as data"
+grep -qxF $'\t.db\t0x10,0x22\t; stop, with a second byte stop alone would not keep' \
+  "$work/end-stop-22-sdas.s" || fail "end-stop-22-sdas.s does not keep stop 22 as data"
 
 echo "source round trip: $passes rebuilds identical, $failures failures"
 [ "$failures" -eq 0 ]
