@@ -1,9 +1,11 @@
 // The traced listing as the run writes it: code on the lines the listing
 // gives instructions, the bytes no path reaches as data lines.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "run/listing_writer.h"
 #include "run/run.h"
+#include "run/traced_listing.h"
+#include "trace/trace.h"
 
 namespace gbtrox {
 namespace {
@@ -127,6 +132,24 @@ TEST_F(TracedListingTest, ColumnsLeftOutAndBankAddresses) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), c.tail);
   }
+}
+
+TEST(TracedListing, StopsWhenAskedAndSaysHowFarItGot) {
+  const std::string text = SmallRom();
+  const std::vector<std::uint8_t> rom(text.begin(), text.end());
+  const TraceResult trace = TraceCode(rom);
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (const bool stop : {true, false}) {
+    const std::atomic<bool> stop_requested{stop};
+    ListingWriter out(fd, "/dev/null");
+    const std::int64_t reached = WriteTracedListing(
+        rom, static_cast<std::int64_t>(rom.size()), trace.code_map, "small.gb", {}, false, out,
+        nullptr, &stop_requested);
+    out.Flush();
+    EXPECT_EQ(reached, stop ? 1 : static_cast<std::int64_t>(rom.size()) + 1);
+  }
+  ::close(fd);
 }
 
 }  // namespace
