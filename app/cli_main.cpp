@@ -47,8 +47,8 @@ class TerminalProgress final : public gbtrox::ProgressReceiver {
 };
 
 constexpr char kUsage[] =
-    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--quiet] ROM "
-    "LISTING";
+    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--quiet] "
+    "[--sym FILE] [--hw-names] [--write-sym FILE] ROM LISTING";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -68,6 +68,14 @@ int main(int argc, char** argv) {
   app.add_flag("--no-opcodes", no_opcodes, "leave out the opcode bytes column");
   app.add_flag("--no-instructions", no_instructions, "leave out the instruction column");
   app.add_flag("-q,--quiet", quiet, "show no progress bar");
+  app.add_option("--sym", request.sym_path,
+                 "read names from this .sym file: label lines and named operands")
+      ->type_name("FILE");
+  app.add_flag("--hw-names", request.hardware_names,
+               "name the hardware registers (LCDC, LY, ...) in operands");
+  app.add_option("--write-sym", request.write_sym_path,
+                 "write a .sym file of the names read and the labels made, - for standard output")
+      ->type_name("FILE");
   app.add_option("ROM", request.rom_path, "the ROM file to list")->required();
   app.add_option("LISTING", request.listing_path, "the listing file to write, - for standard output")
       ->required();
@@ -87,6 +95,13 @@ int main(int argc, char** argv) {
   }
 
   request.options = {.Hex = !no_hex, .Dec = !no_dec, .Opc = !no_opcodes, .Ins = !no_instructions};
+  if (request.listing_path == "-" && request.write_sym_path == "-") {
+    std::fprintf(stderr,
+                 "gbtrox-cli: the listing and the written symbols cannot both go to standard "
+                 "output\n%s\n",
+                 kUsage);
+    return kExitUsage;
+  }
   if (request.listing_path == "-") {
     request.listing_fd = STDOUT_FILENO;
     request.listing_path = "standard output";

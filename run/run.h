@@ -26,6 +26,12 @@ struct RunRequest {
   // the caller keeps open; listing_path then only names it in messages.
   int listing_fd = -1;
   ListingOptions options;
+  // Names: a .sym file to read (none when empty), the hardware registers'
+  // names, and a .sym file to write with the names read and the labels the
+  // walk made (none when empty; "-" for standard output).
+  std::string sym_path = {};
+  bool hardware_names = false;
+  std::string write_sym_path = {};
 };
 
 // A ROM must be shorter than this; offsets and positions then fit 32 bits.

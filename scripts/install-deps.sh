@@ -20,6 +20,8 @@ packages=(
   dpkg-dev file
   # the terminal used by the progress bar test
   bsdutils
+  # the emulator that loads written .sym files (test group)
+  mgba-sdl
 )
 
 missing=()

@@ -1,0 +1,166 @@
+#include "symbols/symbol_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "decoder/hex_text.h"
+#include "symbols/hardware_registers.h"
+
+namespace gbtrox {
+
+namespace {
+
+// Register and condition names of the CPU, which an assembler reads as
+// such and not as a name.
+constexpr std::string_view kReservedNames[] = {
+    "a", "b", "c", "d", "e", "f", "h", "l", "af", "bc", "de", "hl", "sp", "pc", "nz", "z", "nc",
+    "hli", "hld",
+};
+
+bool IsReserved(std::string_view name) {
+  for (const std::string_view reserved : kReservedNames) {
+    if (name.size() != reserved.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
+      same = std::tolower(static_cast<unsigned char>(name[i])) == reserved[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsPortableCharacter(char c) {
+  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+std::string HexText(std::uint64_t value, int digits) {
+  char text[20];
+  return std::string(text, WriteHex(value, digits, text));
+}
+
+}  // namespace
+
+std::string PortableName(std::string_view name) {
+  std::string portable;
+  if (name.empty() || !IsLetter(name.front())) portable = "L";
+  for (const char c : name) portable += IsPortableCharacter(c) ? c : '_';
+  if (IsReserved(portable)) portable += '_';
+  return portable;
+}
+
+std::string MadeLabelName(std::int64_t rom_offset) {
+  const SymPlace place = SymPlace::OfRomOffset(rom_offset);
+  const std::uint32_t bank = place.WrittenBank();
+  return "L" + HexText(bank, bank < 0x100 ? 2 : 4) + "_" + HexText(place.address, 4);
+}
+
+ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+                                  std::int64_t rom_length) {
+  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
+  if (address < 0x4000) return {ResolvedAddress::Rom, address};
+  const std::int64_t bank = instruction / kRomBankSize;
+  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
+  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
+  return {};
+}
+
+SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length)
+    : blocks_(file.blocks), rom_length_(rom_length) {
+  std::unordered_set<std::string> taken;
+  for (const SymName& name : file.names) {
+    Entry entry{name.place, PortableName(name.name), -1, file.IsData(name)};
+    // Two names of the file can meet in one portable form ("a@b", "a#b").
+    if (!taken.insert(entry.name).second) {
+      std::string place = HexText(name.place.WrittenBank(), 2) + "_" + HexText(name.place.address, 4);
+      entry.name += "_" + place;
+      for (int n = 2; !taken.insert(entry.name).second; ++n) {
+        entry.name += "_" + std::to_string(n);
+      }
+    }
+    if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
+    names_.push_back(std::move(entry));
+  }
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].rom_offset >= 0) {
+      by_offset_.push_back(i);
+    } else if (names_[i].place.address >= 0x8000) {
+      by_memory_.push_back(i);
+    }
+  }
+  std::stable_sort(by_offset_.begin(), by_offset_.end(), [this](std::size_t a, std::size_t b) {
+    return names_[a].rom_offset < names_[b].rom_offset;
+  });
+  std::stable_sort(by_memory_.begin(), by_memory_.end(), [this](std::size_t a, std::size_t b) {
+    const SymPlace& pa = names_[a].place;
+    const SymPlace& pb = names_[b].place;
+    if (pa.address != pb.address) return pa.address < pb.address;
+    return pa.WrittenBank() < pb.WrittenBank();
+  });
+  if (hardware_names) {
+    for (const HardwareRegister& reg : kHardwareRegisters) {
+      if (taken.contains(std::string(reg.name)) || !NameAtMemory(reg.address).empty()) continue;
+      registers_.push_back({reg.address, reg.name});
+    }
+  }
+}
+
+std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
+  const auto it = std::lower_bound(
+      by_offset_.begin(), by_offset_.end(), offset,
+      [this](std::size_t index, std::int64_t value) { return names_[index].rom_offset < value; });
+  if (it == by_offset_.end() || names_[*it].rom_offset != offset) return {};
+  return names_[*it].name;
+}
+
+std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
+  const auto it = std::lower_bound(
+      by_memory_.begin(), by_memory_.end(), address,
+      [this](std::size_t index, std::uint32_t value) { return names_[index].place.address < value; });
+  if (it != by_memory_.end() && names_[*it].place.address == address) return names_[*it].name;
+  const auto reg = std::lower_bound(
+      registers_.begin(), registers_.end(), address,
+      [](const Register& r, std::uint32_t value) { return r.address < value; });
+  if (reg != registers_.end() && reg->address == address) return reg->name;
+  return {};
+}
+
+std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
+  switch (address.kind) {
+    case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
+    case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
+    default: return {};
+  }
+}
+
+std::string SymbolTable::WriteSym(const std::vector<std::int64_t>& made_labels) const {
+  struct Line {
+    std::uint32_t bank;
+    std::uint16_t address;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  for (const Entry& entry : names_) {
+    lines.push_back({entry.place.WrittenBank(), entry.place.address,
+                     FormatSymLine(entry.place, entry.name)});
+  }
+  for (const SymBlock& block : blocks_) {
+    lines.push_back({block.place.WrittenBank(), block.place.address,
+                     FormatSymLine(block.place, block.mark)});
+  }
+  for (const std::int64_t offset : made_labels) {
+    if (!NameAtRomOffset(offset).empty()) continue;
+    const SymPlace place = SymPlace::OfRomOffset(offset);
+    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, MadeLabelName(offset))});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;
+  });
+  std::string text;
+  for (const Line& line : lines) text += line.text;
+  return text;
+}
+
+}  // namespace gbtrox
