@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "decoder/decoder.h"
 #include "run/file_handle.h"
@@ -139,6 +140,11 @@ SymFile ReadSymbols(const std::string& path) {
 // written must not replace the ROM or the listing.
 void CheckSymbolFilesBeforeListing(const RunRequest& request, const struct stat& rom_info) {
   if (SameFileAsPath(request.write_sym_path, rom_info)) ThrowSameFile();
+  struct stat listing_info;
+  if (request.listing_fd < 0 && ::stat(request.listing_path.c_str(), &listing_info) == 0 &&
+      SameFileAsPath(request.write_sym_path, listing_info)) {
+    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
+  }
   struct stat sym_info;
   if (!request.sym_path.empty() && request.listing_fd < 0 &&
       ::stat(request.sym_path.c_str(), &sym_info) == 0 &&
@@ -170,6 +176,8 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
     OpenRom rom = OpenRomForReading(request.rom_path);
     const SymFile symbols = ReadSymbols(request.sym_path);
     CheckSymbolFilesBeforeListing(request, rom.info);
+    std::optional<WholeFileOutput> sym_output;
+    if (!request.write_sym_path.empty()) sym_output.emplace(request.write_sym_path, "the symbols");
     FileHandle listing;
     int listing_fd = request.listing_fd;
     if (listing_fd >= 0) {
@@ -204,7 +212,7 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
       ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
     }
     rom.handle.Close();
-    if (write_sym) WriteWholeFile(request.write_sym_path, names.WriteSym(made_labels), "the symbols");
+    if (sym_output) sym_output->Commit(names.WriteSym(made_labels));
     return {};
   } catch (const RunFailure& failure) {
     return {failure.status, failure.message};

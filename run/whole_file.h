@@ -4,12 +4,32 @@
 #include <string>
 #include <string_view>
 
+#include "run/file_handle.h"
+
 namespace gbtrox {
 
-// Writes text to a new file beside path and renames it over path once it is
-// complete, so that a failure leaves whatever path held before. A path of
-// "-" writes to standard output instead. Failures are thrown as RunFailure,
+// Opened before a run's work starts, so that a path that cannot be written
+// fails the run before anything else is touched; written once at its end.
+// The text goes to a new file beside the path, renamed over it once
+// complete: a failure leaves whatever the path held. A path of "-" writes to
+// standard output instead. Failures are thrown as RunFailure,
 // "Cannot write <what> "<path>": <reason>".
-void WriteWholeFile(const std::string& path, std::string_view text, std::string_view what);
+class WholeFileOutput {
+ public:
+  WholeFileOutput(std::string path, std::string_view what);
+  ~WholeFileOutput();  // removes the new file if it was never committed
+  WholeFileOutput(const WholeFileOutput&) = delete;
+  WholeFileOutput& operator=(const WholeFileOutput&) = delete;
+
+  void Commit(std::string_view text);
+
+ private:
+  [[noreturn]] void Fail(int error);
+
+  std::string path_;
+  std::string failure_;    // "Cannot write <what>"
+  std::string temporary_;  // the new file beside path_, until it is renamed
+  FileHandle file_;
+};
 
 }  // namespace gbtrox
