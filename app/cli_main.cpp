@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli_output_options.h"
 #include "app/version.h"
 #include "run/run.h"
 
@@ -47,8 +48,11 @@ class TerminalProgress final : public gbtrox::ProgressReceiver {
 };
 
 constexpr char kUsage[] =
-    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--quiet] "
-    "[--sym FILE] [--hw-names] [--write-sym FILE] ROM LISTING";
+    "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--bank-address] "
+    "[--quiet] [--sym FILE] [--hw-names] [--write-sym FILE] ROM LISTING\n"
+    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--quiet] [--sym FILE] [--hw-names] "
+    "[--write-sym FILE] ROM SOURCE\n"
+    "       gbtrox-cli --header ROM";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -77,8 +81,10 @@ int main(int argc, char** argv) {
                  "write a .sym file of the names read and the labels made, - for standard output")
       ->type_name("FILE");
   app.add_option("ROM", request.rom_path, "the ROM file to list")->required();
-  app.add_option("LISTING", request.listing_path, "the listing file to write, - for standard output")
-      ->required();
+  app.add_option("LISTING", request.listing_path,
+                 "the listing (or source) file to write, - for standard output");
+  gbtrox::cli::OutputChoice output_choice;
+  gbtrox::cli::AddOutputOptions(app, output_choice);
 
   try {
     app.parse(argc, argv);
@@ -94,6 +100,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  if (const auto misuse = gbtrox::cli::ApplyOutputChoice(output_choice, request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n%s\nTry 'gbtrox-cli --help' for more.\n",
+                 misuse->c_str(), kUsage);
+    return kExitUsage;
+  }
   request.options = {.Hex = !no_hex, .Dec = !no_dec, .Opc = !no_opcodes, .Ins = !no_instructions};
   if (request.listing_path == "-" && request.write_sym_path == "-") {
     std::fprintf(stderr,
@@ -105,6 +116,11 @@ int main(int argc, char** argv) {
   if (request.listing_path == "-") {
     request.listing_fd = STDOUT_FILENO;
     request.listing_path = "standard output";
+  }
+
+  if (const auto refusal = gbtrox::cli::CheckBeforeRun(request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n", refusal->c_str());
+    return kExitFailed;
   }
 
   TerminalProgress bar;

@@ -14,6 +14,7 @@
 #include "run/file_handle.h"
 #include "run/listing_writer.h"
 #include "run/named_walk.h"
+#include "run/other_outputs.h"
 #include "run/rom_reader.h"
 #include "run/whole_file.h"
 #include "symbols/sym_file.h"
@@ -195,13 +196,16 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
 
     ListingWriter out(listing_fd, request.listing_path);
     RomReader reader(rom.handle.get(), rom_length, request.rom_path);
-    WriteListingHeader(out, request.rom_path, request.options);
+    const bool plain_listing = IsPlainListing(request);
+    if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
     try {
-      if (names.HasNames() || write_sym) {
+      if (plain_listing && (names.HasNames() || write_sym)) {
         WalkRomWithNames(reader, rom_length, request.options, out, progress, names,
                          write_sym ? &made_labels : nullptr);
-      } else {
+      } else if (plain_listing) {
         WalkRom(reader, rom_length, request.options, out, progress);
+      } else {
+        WriteOtherOutput(request, reader, rom_length, out, progress);
       }
     } catch (const RunFailure&) {
       out.FlushQuietly();

@@ -19,6 +19,10 @@ class ProgressReceiver {
   virtual void SetValue(int value) = 0;
 };
 
+// What a run writes: the listing, an assembler source that rebuilds the
+// ROM, or the cartridge header in words.
+enum class OutputKind : std::uint8_t { Listing, GasSource, SdasSource, HeaderReport };
+
 struct RunRequest {
   std::string rom_path;      // opened as given; written into the header as given
   std::string listing_path;  // created as given, relative to the working folder
@@ -26,6 +30,10 @@ struct RunRequest {
   // the caller keeps open; listing_path then only names it in messages.
   int listing_fd = -1;
   ListingOptions options;
+  OutputKind output = OutputKind::Listing;
+  // Addresses as bank:address, and jump targets as the CPU address they
+  // reach (listing and sources).
+  bool bank_address = false;
   // Names: a .sym file to read (none when empty), the hardware registers'
   // names, and a .sym file to write with the names read and the labels the
   // walk made (none when empty; "-" for standard output).

@@ -1,0 +1,88 @@
+#include "run/other_outputs.h"
+
+#include <cstring>
+#include <vector>
+
+#include "cartridge/header_fields.h"
+#include "cartridge/header_report.h"
+#include "run/bank_listing.h"
+#include "run/run_status.h"
+#include "source/code_map.h"
+#include "source/label_names.h"
+#include "source/source_writer.h"
+
+namespace gbtrox {
+
+namespace {
+
+// The source writers look at the ROM as a whole; it is read once, through
+// the same reader and with the same failures as the listing's walk.
+std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rom_length));
+  for (std::int64_t position = 1; position <= rom_length;) {
+    const RomWindow window = rom.WindowAt(position);
+    const std::int64_t end = std::min(window.end, rom_length + 1);
+    std::memcpy(bytes.data() + (position - 1), window.bytes,
+                static_cast<std::size_t>(end - position));
+    position = end;
+  }
+  return bytes;
+}
+
+void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                       ListingWriter& out, ProgressReceiver* progress) {
+  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
+  CodeMap map(rom_length);
+  MarkHeaderAsData(map);
+  FindLabels(bytes, map);
+  const LabelNames names(BankDigits(rom_length));
+  SourceOptions options;
+  options.dialect = request.output == OutputKind::SdasSource ? &kSdasDialect : &kGasDialect;
+  options.rom_name = request.rom_path;
+  options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
+  options.address_comments = request.bank_address;
+  WriteSource(bytes, map, names, options, out, progress);
+}
+
+void WriteHeaderOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                       ListingWriter& out) {
+  if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
+    ThrowFailure("Cannot read the cartridge header of", request.rom_path, reason);
+  }
+  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
+  out.Append(HeaderReport(bytes));
+}
+
+}  // namespace
+
+const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length) {
+  if (request.output == OutputKind::HeaderReport && rom_length < kHeaderEnd) {
+    return "the file is shorter than the cartridge header (0100-014F, 336 bytes)";
+  }
+  if (request.output == OutputKind::SdasSource && rom_length > kSdasRomLimit) {
+    return "sdldgb numbers banks with 8 bits, so an sdasgb source rebuilds ROMs of up to "
+           "4 MiB; use --syntax gas";
+  }
+  return nullptr;
+}
+
+void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                      ListingWriter& out, ProgressReceiver* progress) {
+  switch (request.output) {
+    case OutputKind::Listing:
+      WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out, progress);
+      return;
+    case OutputKind::GasSource:
+    case OutputKind::SdasSource:
+      if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
+        ThrowFailure("Cannot write a source of", request.rom_path, reason);
+      }
+      WriteSourceOutput(request, rom, rom_length, out, progress);
+      return;
+    case OutputKind::HeaderReport:
+      WriteHeaderOutput(request, rom, rom_length, out);
+      return;
+  }
+}
+
+}  // namespace gbtrox

@@ -1,0 +1,29 @@
+// The outputs of a run besides the plain listing: the listing with bank
+// addresses, the assembler sources and the header report. The run opens
+// the files and handles failures for all of them alike.
+#pragma once
+
+#include <cstdint>
+
+#include "run/listing_writer.h"
+#include "run/rom_reader.h"
+#include "run/run.h"
+
+namespace gbtrox {
+
+inline bool IsPlainListing(const RunRequest& request) {
+  return request.output == OutputKind::Listing && !request.bank_address;
+}
+
+// The largest ROM an sdasgb source rebuilds: sdldgb numbers the banks of
+// its output with 8 bits.
+inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
+
+// Whether the request can be met for a ROM of this length; when not, the
+// reason, for the front ends to check before they open anything.
+const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
+
+void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                      ListingWriter& out, ProgressReceiver* progress);
+
+}  // namespace gbtrox
