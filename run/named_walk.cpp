@@ -8,6 +8,7 @@
 #include "run/listing_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
+#include "source/label_names.h"
 
 namespace gbtrox {
 
@@ -91,15 +92,17 @@ class NamedWalk {
     PutLine(end);
   }
 
-  std::vector<std::int64_t> MadeLabels() const {
-    std::vector<std::int64_t> labels;
+  std::vector<MadeLabel> MadeLabels() const {
+    const LabelNames label_names(BankDigits(rom_length_));
+    std::vector<MadeLabel> labels;
     const std::vector<std::uint64_t>& starts = starts_.words();
     const std::vector<std::uint64_t>& targets = targets_.words();
     for (std::size_t word = 0; word < starts.size(); ++word) {
       std::uint64_t both = starts[word] & targets[word];
       while (both != 0) {
         const int bit = __builtin_ctzll(both);
-        labels.push_back(static_cast<std::int64_t>(word) * 64 + bit);
+        const std::int64_t offset = static_cast<std::int64_t>(word) * 64 + bit;
+        labels.push_back({offset, label_names.Name(offset)});
         both &= both - 1;
       }
     }
@@ -181,7 +184,7 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
 
 void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<std::int64_t>* made_labels) {
+                      std::vector<MadeLabel>* made_labels) {
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;

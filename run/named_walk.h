@@ -49,11 +49,11 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
                      std::int64_t instruction_offset, char* out);
 
 // Lists the whole ROM like the plain walk, with the names of `names`. When
-// made_labels is given, it receives the ROM offsets, in order, of every
-// target of jr, jp, call and rst that the walk reaches and that starts an
-// instruction of the walk.
+// made_labels is given, it receives, in order, every target of jr, jp, call
+// and rst that the walk reaches and that starts an instruction of the walk,
+// named as the sources name their labels (B01_4A2F).
 void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<std::int64_t>* made_labels);
+                      std::vector<MadeLabel>* made_labels);
 
 }  // namespace gbtrox

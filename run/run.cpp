@@ -191,7 +191,7 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
     const std::int64_t rom_length = rom.info.st_size;
     const SymbolTable names(symbols, request.hardware_names, rom_length);
     const bool write_sym = !request.write_sym_path.empty();
-    std::vector<std::int64_t> made_labels;
+    std::vector<MadeLabel> made_labels;
     if (progress != nullptr) progress->SetRange(0, 100);
 
     ListingWriter out(listing_fd, request.listing_path);

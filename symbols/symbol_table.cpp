@@ -46,15 +46,12 @@ std::string HexText(std::uint64_t value, int digits) {
 std::string PortableName(std::string_view name) {
   std::string portable;
   if (name.empty() || !IsLetter(name.front())) portable = "L";
-  for (const char c : name) portable += IsPortableCharacter(c) ? c : '_';
+  for (const char c : name) {
+    if (portable.size() == kLongestPortableName) break;
+    portable += IsPortableCharacter(c) ? c : '_';
+  }
   if (IsReserved(portable)) portable += '_';
   return portable;
-}
-
-std::string MadeLabelName(std::int64_t rom_offset) {
-  const SymPlace place = SymPlace::OfRomOffset(rom_offset);
-  const std::uint32_t bank = place.WrittenBank();
-  return "L" + HexText(bank, bank < 0x100 ? 2 : 4) + "_" + HexText(place.address, 4);
 }
 
 ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
@@ -122,7 +119,7 @@ std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
   if (it != by_memory_.end() && names_[*it].place.address == address) return names_[*it].name;
   const auto reg = std::lower_bound(
       registers_.begin(), registers_.end(), address,
-      [](const Register& r, std::uint32_t value) { return r.address < value; });
+      [](const RegisterName& r, std::uint32_t value) { return r.address < value; });
   if (reg != registers_.end() && reg->address == address) return reg->name;
   return {};
 }
@@ -135,7 +132,7 @@ std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
   }
 }
 
-std::string SymbolTable::WriteSym(const std::vector<std::int64_t>& made_labels) const {
+std::string SymbolTable::WriteSym(const std::vector<MadeLabel>& made_labels) const {
   struct Line {
     std::uint32_t bank;
     std::uint16_t address;
@@ -150,10 +147,10 @@ std::string SymbolTable::WriteSym(const std::vector<std::int64_t>& made_labels) 
     lines.push_back({block.place.WrittenBank(), block.place.address,
                      FormatSymLine(block.place, block.mark)});
   }
-  for (const std::int64_t offset : made_labels) {
-    if (!NameAtRomOffset(offset).empty()) continue;
-    const SymPlace place = SymPlace::OfRomOffset(offset);
-    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, MadeLabelName(offset))});
+  for (const MadeLabel& label : made_labels) {
+    if (!NameAtRomOffset(label.rom_offset).empty()) continue;
+    const SymPlace place = SymPlace::OfRomOffset(label.rom_offset);
+    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, label.name)});
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;

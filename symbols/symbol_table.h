@@ -13,16 +13,20 @@
 namespace gbtrox {
 
 // A name as the listing, the sources and a written .sym show it: a letter,
-// then letters, digits, "_" and "."; never a register or condition name of
-// the CPU (a, hl, nz ...). Other names are changed to that form: every other
-// character becomes "_", a name that does not start with a letter gets an
-// "L" in front ("_start" is "L_start"), a register name gets "_" behind
-// ("hl" is "hl_"). Emulators' debuggers and both assemblers take such names.
+// then letters, digits, "_" and ".", at most kLongestPortableName
+// characters; never a register or condition name of the CPU (a, hl, nz ...).
+// Other names are changed to that form: every other character becomes "_",
+// a name that does not start with a letter gets an "L" in front ("_start" is
+// "L_start"), a longer name is cut, a register name gets "_" behind ("hl" is
+// "hl_"). Emulators' debuggers and both assemblers take such names.
+inline constexpr std::size_t kLongestPortableName = 64;
 std::string PortableName(std::string_view name);
 
-// The label the disassembly makes for a ROM offset it jumps to, named after
-// its bank and CPU address: "L01_4A2F".
-std::string MadeLabelName(std::int64_t rom_offset);
+// A label the disassembly made, with the name it was given.
+struct MadeLabel {
+  std::int64_t rom_offset;
+  std::string name;
+};
 
 // Where an address that an instruction uses lies.
 struct ResolvedAddress {
@@ -40,6 +44,11 @@ ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t addres
 
 class SymbolTable {
  public:
+  struct RegisterName {
+    std::uint32_t address;
+    std::string_view name;
+  };
+
   struct Entry {
     SymPlace place;
     std::string name;  // in its portable form
@@ -61,6 +70,8 @@ class SymbolTable {
   // The names of the file, in the order of the file, with their portable names.
   const std::vector<Entry>& FileNames() const { return names_; }
   const std::vector<SymBlock>& Blocks() const { return blocks_; }
+  // The hardware registers named, by address (none without hardware names).
+  const std::vector<RegisterName>& Registers() const { return registers_; }
 
   // Indexes into FileNames() of the names inside the ROM, by ROM offset (the
   // file's order among names of one offset).
@@ -71,21 +82,17 @@ class SymbolTable {
   std::string_view NameAtMemory(std::uint32_t address) const;
   std::string_view NameFor(const ResolvedAddress& address) const;
 
-  // The .sym text of the file's names and blocks together with made labels
-  // (ROM offsets, sorted, each one not already named), sorted by bank and
-  // address, one "BB:AAAA Name" line each.
-  std::string WriteSym(const std::vector<std::int64_t>& made_labels) const;
+  // The .sym text of the file's names and blocks together with the made
+  // labels at offsets the file does not name, sorted by bank and address,
+  // one "BB:AAAA Name" line each.
+  std::string WriteSym(const std::vector<MadeLabel>& made_labels) const;
 
  private:
   std::vector<Entry> names_;
   std::vector<SymBlock> blocks_;
   std::vector<std::size_t> by_offset_;
   std::vector<std::size_t> by_memory_;  // names at 8000-FFFF, by address, lowest bank first
-  struct Register {
-    std::uint32_t address;
-    std::string_view name;
-  };
-  std::vector<Register> registers_;  // by address
+  std::vector<RegisterName> registers_;  // by address
   std::int64_t rom_length_ = 0;
 };
 

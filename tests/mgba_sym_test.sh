@@ -73,8 +73,8 @@ while read -r place name; do
 done <rom.sym
 [ ${#names[@]} -ge 15 ] || fail "rom.sym holds ${#names[@]} names: $(cat rom.sym)"
 for expected in "00:0150 Start" "01FF:7FFF LastByte" "0100:4000 Bank100" "05:4010 BankFive.sub" \
-  "00:0000 L_private" "00:0200 L00_0200" "00:0038 L00_0038" "05:4004 L05_4004" \
-  "05:4100 BankFive.far" "01FF:7FF0 L01FF_7FF0" "00:C000 wCounter"; do
+  "00:0000 L_private" "00:0200 B000_0200" "00:0038 B000_0038" "05:4004 B005_4004" \
+  "05:4100 BankFive.far" "01FF:7FF0 B1FF_7FF0" "00:C000 wCounter"; do
   grep -qxF "$expected" rom.sym || fail "rom.sym lacks the line \"$expected\""
 done
 if grep -q $'\r' rom.sym; then fail "rom.sym has a carriage return"; fi

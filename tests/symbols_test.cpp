@@ -188,11 +188,9 @@ TEST(SymbolNamesTest, NamesBecomePortable) {
   for (const auto& c : cases) EXPECT_EQ(PortableName(c.name), c.portable) << c.name;
 }
 
-TEST(SymbolNamesTest, MadeLabelsAreNamedAfterBankAndAddress) {
-  EXPECT_EQ(MadeLabelName(0x0150), "L00_0150");
-  EXPECT_EQ(MadeLabelName(0x4000), "L01_4000");
-  EXPECT_EQ(MadeLabelName(0x14A2F), "L05_4A2F");
-  EXPECT_EQ(MadeLabelName(0x7FFFF0), "L01FF_7FF0");
+TEST(SymbolNamesTest, LongNamesAreCut) {
+  EXPECT_EQ(PortableName(std::string(100, 'x')), std::string(64, 'x'));
+  EXPECT_EQ(PortableName("_" + std::string(100, 'x')), "L_" + std::string(62, 'x'));
 }
 
 TEST(SymbolNamesTest, TwoNamesOfOnePortableFormStayApart) {
@@ -365,7 +363,7 @@ TEST_F(NamedListingTest, WritesTheNamesReadAndTheLabelsMadeSorted) {
   std::string written;
   List(rom, "C000 wVar\n00:0010 Ten ; named\n00:0150 Later\n00:0150 .data:10\n", false, &written);
   EXPECT_EQ(written,
-            "00:0000 L00_0000\n"
+            "00:0000 B00_0000\n"
             "00:0010 Ten\n"
             "00:0150 Later\n"
             "00:0150 .data:10\n"
