@@ -9,6 +9,7 @@
 #include "run/run_status.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
+#include "source/source_names.h"
 #include "source/source_writer.h"
 
 namespace gbtrox {
@@ -30,17 +31,21 @@ std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) 
 }
 
 void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                       ListingWriter& out, ProgressReceiver* progress) {
+                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& symbols,
+                       std::vector<MadeLabel>* made_labels) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   CodeMap map(rom_length);
   MarkHeaderAsData(map);
   FindLabels(bytes, map);
-  const LabelNames names(BankDigits(rom_length));
+  LabelNames names(BankDigits(rom_length));
+  if (symbols.HasNames()) NameSourceLabels(symbols, map, names);
+  if (made_labels != nullptr) *made_labels = SourceMadeLabels(symbols, map, names);
   SourceOptions options;
   options.dialect = request.output == OutputKind::SdasSource ? &kSdasDialect : &kGasDialect;
   options.rom_name = request.rom_path;
   options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
   options.address_comments = request.bank_address;
+  if (symbols.HasNames()) options.symbols = &symbols;
   WriteSource(bytes, map, names, options, out, progress);
 }
 
@@ -67,7 +72,8 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
 }
 
 void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress) {
+                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
+                      std::vector<MadeLabel>* made_labels) {
   switch (request.output) {
     case OutputKind::Listing:
       WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out, progress);
@@ -77,7 +83,7 @@ void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t ro
       if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
         ThrowFailure("Cannot write a source of", request.rom_path, reason);
       }
-      WriteSourceOutput(request, rom, rom_length, out, progress);
+      WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels);
       return;
     case OutputKind::HeaderReport:
       WriteHeaderOutput(request, rom, rom_length, out);

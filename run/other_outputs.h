@@ -8,6 +8,7 @@
 #include "run/listing_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -23,7 +24,10 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
+// The sources take the names of `names`; when made_labels is given, it
+// receives the labels the source made that `names` does not name.
 void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress);
+                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
+                      std::vector<MadeLabel>* made_labels);
 
 }  // namespace gbtrox

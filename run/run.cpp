@@ -205,7 +205,8 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
       } else if (plain_listing) {
         WalkRom(reader, rom_length, request.options, out, progress);
       } else {
-        WriteOtherOutput(request, reader, rom_length, out, progress);
+        WriteOtherOutput(request, reader, rom_length, out, progress, names,
+                         write_sym ? &made_labels : nullptr);
       }
     } catch (const RunFailure&) {
       out.FlushQuietly();

@@ -55,58 +55,75 @@ printf '%s\n' \
   '' \
   '05:4100 BankFive.far' >in.sym
 
-"$cli" --quiet --sym in.sym --write-sym rom.sym rom.gb /dev/null || exit 1
-
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+checked=0
 
-# The names the file gives (block marks are not names).
-names=() places=()
-while read -r place name; do
-  case $place in ';'*) continue ;; esac
-  case $name in .*) continue ;; esac
-  names+=("$name")
-  places+=("$place")
-done <rom.sym
-[ ${#names[@]} -ge 15 ] || fail "rom.sym holds ${#names[@]} names: $(cat rom.sym)"
-for expected in "00:0150 Start" "01FF:7FFF LastByte" "0100:4000 Bank100" "05:4010 BankFive.sub" \
-  "00:0000 L_private" "00:0200 B000_0200" "00:0038 B000_0038" "05:4004 B005_4004" \
-  "05:4100 BankFive.far" "01FF:7FF0 B1FF_7FF0" "00:C000 wCounter"; do
-  grep -qxF "$expected" rom.sym || fail "rom.sym lacks the line \"$expected\""
-done
-if grep -q $'\r' rom.sym; then fail "rom.sym has a carriage return"; fi
-previous=-1
-for place in "${places[@]}"; do
-  key=$(( (16#${place%%:*} << 16) | 16#${place##*:} ))
-  [ "$key" -ge "$previous" ] || fail "rom.sym is not sorted by bank and address at $place"
-  previous=$key
-done
+# check_written WHAT FILE EXPECTED_LINE...: FILE, written by gbtrox-cli, is
+# sorted, has the lines expected, and mGBA finds every name of it at the bank
+# and address written when it stands beside the ROM as rom.sym.
+check_written() {
+  local what=$1 file=$2
+  shift 2
+  local names=() places=() place name expected
+  while read -r place name; do
+    case $place in ';'*) continue ;; esac
+    case $name in .*) continue ;; esac  # block marks are not names
+    names+=("$name")
+    places+=("$place")
+  done <"$file"
+  [ ${#names[@]} -ge 12 ] || fail "$what: ${#names[@]} names: $(cat "$file")"
+  for expected in "$@"; do
+    grep -qxF "$expected" "$file" || fail "$what: no line \"$expected\""
+  done
+  if grep -q $'\r' "$file"; then fail "$what: a carriage return"; fi
+  local previous=-1 key
+  for place in "${places[@]}"; do
+    key=$(( (16#${place%%:*} << 16) | 16#${place##*:} ))
+    [ "$key" -ge "$previous" ] || fail "$what: not sorted by bank and address at $place"
+    previous=$key
+  done
 
-# Ask the debugger for every name, one print a line.
-commands=""
-for name in "${names[@]}"; do commands+="print $name"$'\n'; done
-commands+=$'quit\n'
-printf '%s' "$commands" |
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$mgba" -d rom.gb >mgba.out 2>&1
-answers=()
-while IFS= read -r line; do answers+=("$line"); done < <(grep -E '^( \$[0-9A-Fa-f]+:[0-9A-Fa-f]+| -?[0-9]+|Parse error)$' mgba.out)
-[ ${#answers[@]} -eq ${#names[@]} ] ||
-  fail "mGBA answered ${#answers[@]} of ${#names[@]} names: $(tail -n 20 mgba.out)"
-for i in "${!names[@]}"; do
-  written=${places[$i]}
-  bank=$((16#${written%%:*}))
-  address=$((16#${written##*:}))
-  answer=${answers[$i]:-none}
-  if [[ $answer =~ ^\ \$([0-9A-Fa-f]+):([0-9A-Fa-f]+)$ ]] &&
-    [ $((16#${BASH_REMATCH[1]})) -eq "$bank" ] && [ $((16#${BASH_REMATCH[2]})) -eq "$address" ]; then
-    :
-  else
-    fail "mGBA resolves ${names[$i]} (written $written) to \"$answer\""
-  fi
-done
+  # Ask the debugger for every name, one print a line.
+  [ "$file" = rom.sym ] || cp "$file" rom.sym
+  local commands=""
+  for name in "${names[@]}"; do commands+="print $name"$'\n'; done
+  commands+=$'quit\n'
+  printf '%s' "$commands" |
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$mgba" -d rom.gb >mgba.out 2>&1
+  local answers=() line
+  while IFS= read -r line; do answers+=("$line"); done < <(
+    grep -E '^( \$[0-9A-Fa-f]+:[0-9A-Fa-f]+| -?[0-9]+|Parse error)$' mgba.out)
+  [ ${#answers[@]} -eq ${#names[@]} ] ||
+    fail "$what: mGBA answered ${#answers[@]} of ${#names[@]} names: $(tail -n 20 mgba.out)"
+  local i written answer
+  for i in "${!names[@]}"; do
+    written=${places[$i]}
+    answer=${answers[$i]:-none}
+    if ! [[ $answer =~ ^\ \$([0-9A-Fa-f]+):([0-9A-Fa-f]+)$ ]] ||
+      [ $((16#${BASH_REMATCH[1]})) -ne $((16#${written%%:*})) ] ||
+      [ $((16#${BASH_REMATCH[2]})) -ne $((16#${written##*:})) ]; then
+      fail "$what: mGBA resolves ${names[$i]} (written $written) to \"$answer\""
+    fi
+  done
+  checked=$((checked + ${#names[@]}))
+}
 
-echo "mgba: ${#names[@]} names checked, $failures failed"
+read_names=("00:0150 Start" "01FF:7FFF LastByte" "0100:4000 Bank100" "05:4010 BankFive.sub"
+  "00:0000 L_private" "05:4100 BankFive.far" "00:C000 wCounter" "00:0151 InsideJump")
+
+# Written with the listing: the names read and the labels of the linear walk.
+"$cli" --quiet --sym in.sym --write-sym rom.sym rom.gb /dev/null || exit 1
+check_written "with the listing" rom.sym "${read_names[@]}" \
+  "00:0200 B000_0200" "00:0038 B000_0038" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
+
+# Written with a source: the names read and the source's labels.
+"$cli" --quiet --syntax gas --sym in.sym --write-sym source.sym rom.gb /dev/null || exit 1
+check_written "with a gas source" source.sym "${read_names[@]}" \
+  "00:0200 B000_0200" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
+
+echo "mgba: $checked names checked, $failures failed"
 [ "$failures" -eq 0 ]
