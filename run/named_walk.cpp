@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "decoder/decoder.h"
+#include "decoder/instruction_fields.h"
+#include "run/bank_listing.h"
 #include "run/listing_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
+#include "source/jump_target.h"
 #include "source/label_names.h"
 
 namespace gbtrox {
@@ -50,12 +53,18 @@ class OffsetSet {
 class NamedWalk {
  public:
   NamedWalk(std::int64_t rom_length, const ListingOptions& options, ListingWriter& out,
-            const SymbolTable& names, bool collect_labels)
+            const SymbolTable& names, bool collect_labels, int bank_digits)
       : rom_length_(rom_length),
         options_(options),
         out_(out),
         names_(names),
-        formatter_(options),
+        bank_digits_(bank_digits),
+        // With bank addresses, bank:address stands in the place of the hex column.
+        formatter_(bank_digits > 0 ? ListingOptions{.Hex = false,
+                                                    .Dec = options.Dec,
+                                                    .Opc = options.Opc,
+                                                    .Ins = options.Ins}
+                                   : options),
         opcode_column_({.Hex = false, .Dec = false, .Opc = options.Opc, .Ins = false}),
         starts_(collect_labels ? rom_length : 0),
         targets_(collect_labels ? rom_length : 0),
@@ -64,7 +73,7 @@ class NamedWalk {
   void Instruction(const RomWindow& window, std::int64_t position) {
     const std::int64_t offset = position - 1;
     const std::uint8_t opcode = window.ReadRomByte(position);
-    const DecodedInstruction instruction = DecodeInstruction(window, position);
+    DecodedInstruction instruction = DecodeInstruction(window, position);
     WriteLabelLines(offset, instruction.Length);
 
     const NamedOperand& operand = kNamedOperands[opcode];
@@ -82,8 +91,17 @@ class NamedWalk {
     }
     if (collect_labels_) starts_.Add(offset);
 
-    char* end = formatter_.WriteOffsetColumns(position, line_);
+    char* end = line_;
+    if (bank_digits_ > 0 && options_.Hex) {
+      end = WriteBankAddress(offset, bank_digits_, end);
+      *end++ = ' ';
+    }
+    end = formatter_.WriteOffsetColumns(position, end);
     if (name.empty()) {
+      if (bank_digits_ > 0 && IsJump(opcode)) {
+        UseBankAddressTarget(offset, opcode, DecodeInstructionFields(window, position).operand,
+                             bank_digits_, instruction.Text);
+      }
       end = formatter_.WriteInstructionColumns(instruction, end);
     } else {
       end = opcode_column_.WriteInstructionColumns(instruction, end);
@@ -128,7 +146,7 @@ class NamedWalk {
     while (next_name_ < by_offset.size()) {
       const SymbolTable::Entry& entry = names_.FileNames()[by_offset[next_name_]];
       if (entry.rom_offset >= end) break;
-      PutLine(WriteLabelLine(entry.name, entry.rom_offset, offset, line_));
+      PutLine(WriteLabelLine(entry.name, entry.rom_offset, offset, bank_digits_, line_));
       ++next_name_;
     }
   }
@@ -137,6 +155,7 @@ class NamedWalk {
   ListingOptions options_;
   ListingWriter& out_;
   const SymbolTable& names_;
+  int bank_digits_;
   ListingLineFormatter formatter_;
   ListingLineFormatter opcode_column_;
   OffsetSet starts_;
@@ -171,7 +190,7 @@ ResolvedAddress OperandTarget(const NamedOperand& operand, std::int64_t offset,
 }
 
 char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
-                     std::int64_t instruction_offset, char* out) {
+                     std::int64_t instruction_offset, int bank_digits, char* out) {
   std::memcpy(out, name.data(), name.size());
   out += name.size();
   if (name_offset == instruction_offset) {
@@ -179,16 +198,17 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
     return out;
   }
   std::memcpy(out, " = ", 3);
+  if (bank_digits > 0) return WriteBankAddress(name_offset, bank_digits, out + 3);
   return AddZeros2(name_offset, out + 3);
 }
 
 void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels) {
+                      std::vector<MadeLabel>* made_labels, int bank_digits) {
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;
-  NamedWalk walk(rom_length, options, out, names, made_labels != nullptr);
+  NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
   std::int64_t position = 1;
   while (position <= rom_length) {
     const RomWindow window = rom.WindowAt(position);

@@ -41,19 +41,21 @@ ResolvedAddress OperandTarget(const NamedOperand& operand, std::int64_t offset,
                               std::int64_t rom_length);
 
 // A label line: "Name:" for a name at the instruction's first byte,
-// "Name = 0151" (the ROM offset, as jump targets are written) for one that
-// falls inside the instruction. Written to out, which has room for
-// kLabelLineRoom characters, without the line end; returns its end.
+// "Name = 0151" (the ROM offset, as jump targets are written; with bank
+// addresses "Name = 00:0151") for one that falls inside the instruction.
+// Written to out, which has room for kLabelLineRoom characters, without the
+// line end; returns its end. bank_digits is 0 without bank addresses.
 inline constexpr std::size_t kLabelLineRoom = kLongestName + 32;
 char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
-                     std::int64_t instruction_offset, char* out);
+                     std::int64_t instruction_offset, int bank_digits, char* out);
 
-// Lists the whole ROM like the plain walk, with the names of `names`. When
+// Lists the whole ROM like the plain walk (or, with bank_digits above 0,
+// like the listing with bank addresses), with the names of `names`. When
 // made_labels is given, it receives, in order, every target of jr, jp, call
 // and rst that the walk reaches and that starts an instruction of the walk,
 // named as the sources name their labels (B01_4A2F).
 void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels);
+                      std::vector<MadeLabel>* made_labels, int bank_digits = 0);
 
 }  // namespace gbtrox

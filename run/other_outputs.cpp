@@ -6,6 +6,7 @@
 #include "cartridge/header_fields.h"
 #include "cartridge/header_report.h"
 #include "run/bank_listing.h"
+#include "run/named_walk.h"
 #include "run/run_status.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
@@ -76,7 +77,15 @@ void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t ro
                       std::vector<MadeLabel>* made_labels) {
   switch (request.output) {
     case OutputKind::Listing:
-      WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out, progress);
+      if (names.HasNames() || made_labels != nullptr) {
+        const int bank_digits = BankDigits(rom_length);
+        out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
+        WalkRomWithNames(rom, rom_length, request.options, out, progress, names, made_labels,
+                         bank_digits);
+      } else {
+        WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
+                                progress);
+      }
       return;
     case OutputKind::GasSource:
     case OutputKind::SdasSource:

@@ -249,12 +249,13 @@ class NamedListingTest : public ::testing::Test {
 
   // The listing's lines after its header, hex offsets and instructions only.
   std::string List(const std::string& rom_bytes, const std::string& sym, bool hw_names = false,
-                   std::string* written_sym = nullptr) {
+                   std::string* written_sym = nullptr, bool bank_address = false) {
     RunRequest request{.rom_path = Write("rom.gb", rom_bytes),
                        .listing_path = (dir_ / "rom.lst").string(),
                        .options = {.Hex = true, .Dec = false, .Opc = false, .Ins = true}};
     if (!sym.empty()) request.sym_path = Write("in.sym", sym);
     request.hardware_names = hw_names;
+    request.bank_address = bank_address;
     if (written_sym != nullptr) request.write_sym_path = (dir_ / "out.sym").string();
     const RunResult result = RunDisassembly(request, nullptr);
     EXPECT_TRUE(result.ok()) << result.message;
@@ -342,6 +343,16 @@ TEST_F(NamedListingTest, JumpsIntoTheSwitchedBankUseTheBankTheyAreIn) {
   EXPECT_NE(listing.find("\r\nInTwo:\r\n08000 nop\r\n"), std::string::npos);
   EXPECT_NE(listing.find("\r\n08010 call InTwo\r\n"), std::string::npos);
   EXPECT_NE(listing.find("\r\nInOne:\r\n04000 nop\r\n"), std::string::npos);
+}
+
+TEST_F(NamedListingTest, NamesWithBankAddresses) {
+  std::string rom(0x8000, '\0');
+  rom.replace(0x4000, 5, Bytes({0x18, 0xFE, 0xC3, 0x10, 0x40}));
+  const std::string listing = List(rom, "01:4000 Loop\n01:4001 Mid\n", false, nullptr, true);
+  EXPECT_NE(listing.find("\r\nLoop:\r\nMid = 01:4001\r\n01:4000 jr   Loop\r\n"
+                         "01:4002 jp   01:4010\r\n01:4005 nop\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(listing.starts_with("00:0000 nop\r\n")) << listing.substr(0, 40);
 }
 
 TEST_F(NamedListingTest, AThirtyTwoKibRomReachesBankOneFromBankZero) {
