@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
   }
 
   TerminalProgress bar;
-  const bool show_bar = !quiet && ::isatty(STDERR_FILENO) == 1;
+  const bool show_bar =
+      !quiet && ::isatty(STDERR_FILENO) == 1 && gbtrox::cli::ShowsProgress(request);
   const gbtrox::RunResult result = gbtrox::RunDisassembly(request, show_bar ? &bar : nullptr);
   if (show_bar) bar.Finish();
   if (!result.ok()) {

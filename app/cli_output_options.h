@@ -22,6 +22,12 @@ void AddOutputOptions(CLI::App& app, OutputChoice& choice);
 // message for bad usage (exit 2) when the choice does not fit the arguments.
 std::optional<std::string> ApplyOutputChoice(const OutputChoice& choice, RunRequest& request);
 
+// Whether a run of this request shows a progress bar: the header report is
+// over before a bar would say anything.
+inline bool ShowsProgress(const RunRequest& request) {
+  return request.output != OutputKind::HeaderReport;
+}
+
 // A reason the run cannot make what was asked for this ROM, found before
 // anything is opened for writing, or nothing (the run then reports the rest).
 std::optional<std::string> CheckBeforeRun(const RunRequest& request);

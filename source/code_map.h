@@ -2,6 +2,7 @@
 // byte for each fact, so that an 8 MiB ROM costs 1 MiB per fact.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,8 @@ class ByteBits {
   void SetRange(std::int64_t first, std::int64_t end) {
     for (std::int64_t i = first; i < end; ++i) Set(i);
   }
+
+  const std::vector<std::uint64_t>& words() const { return words_; }
 
  private:
   std::vector<std::uint64_t> words_;
@@ -50,6 +53,19 @@ class CodeMap {
   // A jump target that begins an instruction gets a label.
   bool HasLabel(std::int64_t offset) const {
     return offset >= 0 && offset < length_ && starts_.Test(offset) && targets_.Test(offset);
+  }
+
+  // Calls visit(offset) for every label, in file order.
+  template <class Visit>
+  void ForEachLabel(Visit&& visit) const {
+    for (std::size_t word = 0; word < starts_.words().size(); ++word) {
+      std::uint64_t both = starts_.words()[word] & targets_.words()[word];
+      while (both != 0) {
+        const int bit = std::countr_zero(both);
+        visit(static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(bit)));
+        both &= both - 1;
+      }
+    }
   }
 
  private:

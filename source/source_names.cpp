@@ -39,11 +39,9 @@ std::string SourceConstants(const SymbolTable& symbols, const CodeMap& map) {
 std::vector<MadeLabel> SourceMadeLabels(const SymbolTable& symbols, const CodeMap& map,
                                         const LabelNames& labels) {
   std::vector<MadeLabel> made;
-  for (std::int64_t offset = 0; offset < map.length(); ++offset) {
-    if (map.HasLabel(offset) && symbols.NameAtRomOffset(offset).empty()) {
-      made.push_back({offset, labels.Name(offset)});
-    }
-  }
+  map.ForEachLabel([&](std::int64_t offset) {
+    if (symbols.NameAtRomOffset(offset).empty()) made.push_back({offset, labels.Name(offset)});
+  });
   return made;
 }
 

@@ -44,6 +44,18 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
+// A file name as a shell command line takes it: quoted when it holds more
+// than letters, digits and . _ / - +.
+std::string ShellWord(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/-+") == std::string_view::npos;
+  if (plain) return std::string(name);
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 class ProgressSteps {
  public:
   ProgressSteps(std::int64_t rom_length, ProgressReceiver* progress)
@@ -139,10 +151,10 @@ void Writer::Opening() {
     const std::size_t end = commands.find('\n');
     std::string line(commands.substr(0, end));
     if (const auto at = line.find("SOURCE"); at != std::string::npos) {
-      line.replace(at, 6, CommentText(options_.source_name));
+      line.replace(at, 6, CommentText(ShellWord(options_.source_name)));
     }
     if (const auto at = line.find("ROM "); at != std::string::npos && line.starts_with("cmp")) {
-      line.replace(at, 3, CommentText(options_.rom_name));
+      line.replace(at, 3, CommentText(ShellWord(options_.rom_name)));
     }
     text += ";   " + line + "\n";
     commands.remove_prefix(end + 1);
@@ -150,9 +162,10 @@ void Writer::Opening() {
   text +=
       ";\n"
       "; Labels are named after their bank and CPU address: B01_4A2F is 4A2F in bank 01.\n"
-      "; In a switched bank nn, BANKnn is where its labels stand less their CPU\n"
-      "; addresses: a jp or call names Bnn_xxxx-BANKnn, a jr from there into bank 00\n"
-      "; names B00_xxxx+BANKnn. Bytes that are no instruction are data, with the reason.\n";
+      "; BANKnn is where the labels of bank nn stand less their CPU addresses, so a\n"
+      "; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names\n"
+      "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
+      "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
   if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
   if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
   if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_);
@@ -187,11 +200,17 @@ void Writer::BankStart(std::uint32_t bank) {
   line = Put(lines_.Begin(), "\t.org\t");
   const std::int64_t origin = areas_per_bank_ ? BankShift(bank) + low.address : first;
   lines_.End(PutHex(line, static_cast<std::uint64_t>(origin), 4));
-  if (bank != 0) {
-    line = names_.WriteBankSymbol(bank, lines_.Begin());
+  // BANKnn: where the labels of bank nn stand less their CPU addresses. For
+  // GNU as it is a place in the section, so that a label less it is a plain
+  // number and the object needs no relocation.
+  line = names_.WriteBankSymbol(bank, lines_.Begin());
+  if (dialect_.kind == SourceSyntaxKind::Gas) {
+    line = Put(line, bank == 0 ? " = ." : " = . - 0x4000");
+  } else {
     line = Put(line, " = ");
-    lines_.End(PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4));
+    line = PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4);
   }
+  lines_.End(line);
 }
 
 char* Writer::AddressComment(char* out, std::int64_t offset) const {
@@ -209,12 +228,14 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     const std::uint32_t from = BankOf(offset);
     const std::uint32_t to = BankOf(target.offset);
     out = names_.Write(target.offset, out);
-    if (relative && to != from) {
+    if (relative && to == from) return out;  // the assembler counts the distance itself
+    *out++ = '-';
+    out = names_.WriteBankSymbol(to, out);  // the label's CPU address
+    if (relative) {
+      // From a switched bank into bank 00: the place in this bank's
+      // numbering that stands for that CPU address.
       *out++ = '+';
       out = names_.WriteBankSymbol(from, out);
-    } else if (!relative && to != 0) {
-      *out++ = '-';
-      out = names_.WriteBankSymbol(to, out);
     }
     return out;
   }
@@ -273,18 +294,15 @@ char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& f
 }
 
 // The name of a 16-bit memory operand, or nullptr when it has none: a label
-// in a switched bank less the bank's shift, or a constant.
+// less its bank's BANKnn, or a constant.
 char* Writer::NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const {
   const ResolvedAddress where = ResolveCpuAddress(offset, fields.operand, length_);
   const std::string_view name = options_.symbols->NameFor(where);
   if (name.empty()) return nullptr;
   if (where.kind == ResolvedAddress::Rom && map_.HasLabel(where.value)) {
     out = names_.Write(where.value, out);
-    if (const std::uint32_t bank = BankOf(where.value); bank != 0) {
-      *out++ = '-';
-      out = names_.WriteBankSymbol(bank, out);
-    }
-    return out;
+    *out++ = '-';
+    return names_.WriteBankSymbol(BankOf(where.value), out);  // the label's CPU address
   }
   return Put(out, name);
 }

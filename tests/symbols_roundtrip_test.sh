@@ -84,7 +84,7 @@ roundtrip() {  # roundtrip SYNTAX SIZE [FLAGS...]
   [ $# -eq 0 ] || return  # the lines below are those without address comments
   local line
   for line in $'Main:' $'\tldh\t(LCDC-0xFF00),a' $'\tldh\ta,(LY-0xFF00)' $'\tld\t(IE),a' \
-    $'\tld\ta,(wVar)' $'\tjp\tMain' $'\tcall\tSecond' $'\tldh\t(hVar-0xFF00),a' \
+    $'\tld\ta,(wVar)' $'\tjp\tMain-BANK00' $'\tcall\tSecond' $'\tldh\t(hVar-0xFF00),a' \
     'InsideLdh = 0x0151' 'SecondAlias = 0x0153' 'wVar = 0xC000' 'LCDC = 0xFF40' 'BankOne:' \
     $'\tld\ta,(BankOne.data_ref-BANK01)' $'\tjr\t.+(InsideLdh-0x016C)' $'\tld\t(hVar),sp'; do
     grep -qxF "$line" "$name.s" || fail "$name: the source lacks the line \"$line\""
