@@ -54,6 +54,19 @@ constexpr char kUsage[] =
     "[--write-sym FILE] ROM SOURCE\n"
     "       gbtrox-cli --header ROM";
 
+// The names options that make no sense with the rest of the request.
+const char* SymbolOptionMisuse(const gbtrox::RunRequest& request) {
+  const bool names =
+      !request.sym_path.empty() || request.hardware_names || !request.write_sym_path.empty();
+  if (request.output == gbtrox::OutputKind::HeaderReport && names) {
+    return "--header goes with neither --sym, --hw-names nor --write-sym";
+  }
+  if (request.listing_path == "-" && request.write_sym_path == "-") {
+    return "the listing and the written symbols cannot both go to standard output";
+  }
+  return nullptr;
+}
+
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
@@ -106,10 +119,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   request.options = {.Hex = !no_hex, .Dec = !no_dec, .Opc = !no_opcodes, .Ins = !no_instructions};
-  if (request.listing_path == "-" && request.write_sym_path == "-") {
-    std::fprintf(stderr,
-                 "gbtrox-cli: the listing and the written symbols cannot both go to standard "
-                 "output\n%s\n",
+  if (const char* misuse = SymbolOptionMisuse(request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n%s\nTry 'gbtrox-cli --help' for more.\n", misuse,
                  kUsage);
     return kExitUsage;
   }

@@ -32,6 +32,24 @@ bool IsReserved(std::string_view name) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+bool IsHexDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// The names the sources make themselves: labels B01_4A2F and the bank
+// symbols BANK01.
+bool IsMadeName(std::string_view name) {
+  if (name.starts_with("BANK")) return IsHexDigits(name.substr(4));
+  const std::size_t underscore = name.find('_');
+  return name.starts_with('B') && underscore != std::string_view::npos &&
+         IsHexDigits(name.substr(1, underscore - 1)) && name.size() - underscore == 5 &&
+         IsHexDigits(name.substr(underscore + 1));
+}
+
 bool IsPortableCharacter(char c) {
   return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
@@ -50,7 +68,7 @@ std::string PortableName(std::string_view name) {
     if (portable.size() == kLongestPortableName) break;
     portable += IsPortableCharacter(c) ? c : '_';
   }
-  if (IsReserved(portable)) portable += '_';
+  if (IsReserved(portable) || IsMadeName(portable)) portable += '_';
   return portable;
 }
 

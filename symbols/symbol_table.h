@@ -18,7 +18,9 @@ namespace gbtrox {
 // Other names are changed to that form: every other character becomes "_",
 // a name that does not start with a letter gets an "L" in front ("_start" is
 // "L_start"), a longer name is cut, a register name gets "_" behind ("hl" is
-// "hl_"). Emulators' debuggers and both assemblers take such names.
+// "hl_"), and so does a name of the form the disassembly gives its own labels
+// and bank symbols (B01_4A2F, BANK01). Emulators' debuggers and both
+// assemblers take such names.
 inline constexpr std::size_t kLongestPortableName = 64;
 std::string PortableName(std::string_view name);
 

@@ -82,6 +82,10 @@ check "--write-sym onto the listing is refused" contains "$err" "it is the listi
 check "--write-sym onto the listing leaves it" [ "$(cat same.lst)" = "old listing" ]
 run --write-sym - rom.gb -
 check "both to standard output is bad usage" [ "$status" -eq 2 ]
+check "both to standard output says why" \
+  contains "$err" "the listing and the written symbols cannot both go to standard output"
+run --header --sym good.sym rom.gb
+check "--header with --sym is bad usage" [ "$status" -eq 2 ]
 
 # The .sym read may be rewritten in place; a folder that does not exist
 # fails before the listing is touched.
