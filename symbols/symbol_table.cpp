@@ -122,6 +122,17 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
   }
 }
 
+std::vector<std::uint32_t> SymbolTable::CodeEntryOffsets() const {
+  std::vector<std::uint32_t> offsets;
+  for (const std::size_t index : by_offset_) {
+    const Entry& entry = names_[index];
+    if (entry.data || entry.rom_offset >= rom_length_) continue;
+    const auto offset = static_cast<std::uint32_t>(entry.rom_offset);
+    if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
+  }
+  return offsets;
+}
+
 std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
   const auto it = std::lower_bound(
       by_offset_.begin(), by_offset_.end(), offset,

@@ -79,6 +79,10 @@ class SymbolTable {
   // file's order among names of one offset).
   const std::vector<std::size_t>& ByRomOffset() const { return by_offset_; }
 
+  // The ROM offsets, in order and each once, of the file's names inside the
+  // ROM that are not marked as data: where a trace of the code may begin.
+  std::vector<std::uint32_t> CodeEntryOffsets() const;
+
   // The name an operand shows for an address; empty when it has none.
   std::string_view NameAtRomOffset(std::int64_t offset) const;
   std::string_view NameAtMemory(std::uint32_t address) const;

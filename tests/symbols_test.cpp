@@ -201,6 +201,15 @@ TEST(SymbolNamesTest, TwoNamesOfOnePortableFormStayApart) {
   EXPECT_EQ(table.NameAtRomOffset(0x160), "a_b_00_0160");
 }
 
+TEST(SymbolNamesTest, CodeEntriesAreTheNamesInTheRomNotMarkedAsData) {
+  const SymbolTable table(
+      ParseSymFile("02:4000 Far\n00:0150 Main\n00:0150 Start\nC000 wVar\n00:3000 Table\n"
+                   "00:3000 .data:10\n00:300F InTable\n00:3010 After\n04:4000 PastTheEnd\n",
+                   "x.sym"),
+      false, 0x10000);
+  EXPECT_EQ(table.CodeEntryOffsets(), (std::vector<std::uint32_t>{0x0150, 0x3010, 0x8000}));
+}
+
 TEST(HardwareRegistersTest, NamesFromTheHardwareDocumentation) {
   const struct {
     std::uint16_t address;
