@@ -41,6 +41,8 @@ mode_t ModeFor(const std::string& path) {
 WholeFileOutput::WholeFileOutput(std::string path, std::string_view what)
     : path_(std::move(path)), failure_("Cannot write " + std::string(what)) {
   if (path_ == "-") return;
+  struct stat info;
+  if (::stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) Fail(EISDIR);
   std::vector<char> name(path_.begin(), path_.end());
   for (const char c : std::string_view(".XXXXXX")) name.push_back(c);
   name.push_back('\0');

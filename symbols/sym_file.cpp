@@ -267,6 +267,11 @@ SymFile ReadSymFile(const std::string& path) {
     }
     if (got == 0) break;
     text.append(chunk, static_cast<std::size_t>(got));
+    if (text.size() > kLargestSymFile) {
+      ::close(fd);
+      throw SymError("Cannot read the symbol file \"" + path + "\": it is larger than " +
+                     std::to_string(kLargestSymFile >> 20) + " MiB");
+    }
   }
   ::close(fd);
   return ParseSymFile(text, path);

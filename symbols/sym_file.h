@@ -34,6 +34,9 @@ namespace gbtrox {
 inline constexpr std::size_t kLongestName = 255;
 inline constexpr std::uint32_t kLargestBank = 0xFFFF;
 inline constexpr std::uint32_t kRomBankSize = 0x4000;
+// Far more than the names of the largest ROM take; a file beyond it (or a
+// device that never ends) is refused rather than read on.
+inline constexpr std::size_t kLargestSymFile = std::size_t{64} << 20;
 
 // A place as a .sym line gives it: a CPU address, in a bank when the line
 // has one.

@@ -98,6 +98,14 @@ check "--write-sym into a missing folder exits 1" [ "$status" -eq 1 ]
 check "--write-sym into a missing folder names it" \
   contains "$err" 'Cannot write the symbols "nowhere/out.sym": No such file or directory'
 check "--write-sym into a missing folder leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+mkdir folder.sym
+run --write-sym folder.sym rom.gb kept.lst
+check "--write-sym onto a folder exits 1" [ "$status" -eq 1 ]
+check "--write-sym onto a folder says so" contains "$err" 'Cannot write the symbols "folder.sym": Is a directory'
+check "--write-sym onto a folder leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+run --sym /dev/zero rom.gb kept.lst
+check "an endless .sym exits 1" [ "$status" -eq 1 ]
+check "an endless .sym is refused" contains "$err" 'Cannot read the symbol file "/dev/zero": it is larger than 64 MiB'
 check "no file is left beside the written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
 
 run --help
