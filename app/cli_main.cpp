@@ -50,9 +50,23 @@ class TerminalProgress final : public gbtrox::ProgressReceiver {
 
 constexpr char kUsage[] =
     "Usage: gbtrox-cli [--no-hex] [--no-dec] [--no-opcodes] [--no-instructions] [--bank-address] "
-    "[--trace] [--quiet] ROM LISTING\n"
-    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--trace] [--quiet] ROM SOURCE\n"
+    "[--trace] [--quiet] [--sym FILE] [--hw-names] [--write-sym FILE] ROM LISTING\n"
+    "       gbtrox-cli --syntax gas|sdas [--bank-address] [--trace] [--quiet] [--sym FILE] "
+    "[--hw-names] [--write-sym FILE] ROM SOURCE\n"
     "       gbtrox-cli --header ROM";
+
+// The names options that make no sense with the rest of the request.
+const char* SymbolOptionMisuse(const gbtrox::RunRequest& request) {
+  const bool names =
+      !request.sym_path.empty() || request.hardware_names || !request.write_sym_path.empty();
+  if (request.output == gbtrox::OutputKind::HeaderReport && names) {
+    return "--header goes with neither --sym, --hw-names nor --write-sym";
+  }
+  if (request.listing_path == "-" && request.write_sym_path == "-") {
+    return "the listing and the written symbols cannot both go to standard output";
+  }
+  return nullptr;
+}
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -73,6 +87,14 @@ int main(int argc, char** argv) {
   app.add_flag("--no-opcodes", no_opcodes, "leave out the opcode bytes column");
   app.add_flag("--no-instructions", no_instructions, "leave out the instruction column");
   app.add_flag("-q,--quiet", quiet, "show no progress bar, and no warnings or summary of --trace");
+  app.add_option("--sym", request.sym_path,
+                 "read names from this .sym file: label lines and named operands")
+      ->type_name("FILE");
+  app.add_flag("--hw-names", request.hardware_names,
+               "name the hardware registers (LCDC, LY, ...) in operands");
+  app.add_option("--write-sym", request.write_sym_path,
+                 "write a .sym file of the names read and the labels made, - for standard output")
+      ->type_name("FILE");
   app.add_option("ROM", request.rom_path, "the ROM file to list")->required();
   app.add_option("LISTING", request.listing_path,
                  "the listing (or source) file to write, - for standard output");
@@ -99,6 +121,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   request.options = {.Hex = !no_hex, .Dec = !no_dec, .Opc = !no_opcodes, .Ins = !no_instructions};
+  if (const char* misuse = SymbolOptionMisuse(request)) {
+    std::fprintf(stderr, "gbtrox-cli: %s\n%s\nTry 'gbtrox-cli --help' for more.\n", misuse,
+                 kUsage);
+    return kExitUsage;
+  }
   if (request.listing_path == "-") {
     request.listing_fd = STDOUT_FILENO;
     request.listing_path = "standard output";

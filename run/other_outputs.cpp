@@ -7,9 +7,11 @@
 #include "cartridge/header_report.h"
 #include "run/bank_listing.h"
 #include "run/traced_listing.h"
+#include "run/named_walk.h"
 #include "run/run_status.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
+#include "source/source_names.h"
 #include "source/source_writer.h"
 #include "trace/trace.h"
 
@@ -32,8 +34,10 @@ std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) 
 }
 
 // Traces the ROM, putting what the trace found into report.
-TraceResult TraceAndReport(std::span<const std::uint8_t> bytes, RunResult& report) {
-  TraceResult trace = TraceCode(bytes);
+TraceResult TraceAndReport(std::span<const std::uint8_t> bytes, const SymbolTable& names,
+                           RunResult& report) {
+  const std::vector<std::uint32_t> entries = names.CodeEntryOffsets();
+  TraceResult trace = TraceCode(bytes, entries);
   for (const TraceFinding& finding : trace.findings) {
     report.warnings.push_back(DescribeFinding(finding, bytes));
   }
@@ -58,29 +62,33 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
 
 std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
                                       std::int64_t rom_length, ListingWriter& out,
-                                      ProgressReceiver* progress, const std::atomic<bool>* stop,
-                                      RunResult& report) {
+                                      ProgressReceiver* progress, const SymbolTable& names,
+                                      const std::atomic<bool>* stop, RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
-  const TraceResult trace = TraceAndReport(bytes, report);
+  const TraceResult trace = TraceAndReport(bytes, names, report);
   return WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
                             request.bank_address, out, progress, stop);
 }
 
 std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
                                std::int64_t rom_length, ListingWriter& out,
-                               ProgressReceiver* progress, const std::atomic<bool>* stop,
+                               ProgressReceiver* progress, const SymbolTable& symbols,
+                               std::vector<MadeLabel>* made_labels, const std::atomic<bool>* stop,
                                RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   CodeMap map(rom_length);
   MarkHeaderAsData(map);
-  if (request.trace) MarkUnreachedAsData(TraceAndReport(bytes, report).code_map, map);
+  if (request.trace) MarkUnreachedAsData(TraceAndReport(bytes, symbols, report).code_map, map);
   FindLabels(bytes, map);
-  const LabelNames names(BankDigits(rom_length));
+  LabelNames names(BankDigits(rom_length));
+  if (symbols.HasNames()) NameSourceLabels(symbols, map, names);
+  if (made_labels != nullptr) *made_labels = SourceMadeLabels(symbols, map, names);
   SourceOptions options;
   options.dialect = request.output == OutputKind::SdasSource ? &kSdasDialect : &kGasDialect;
   options.rom_name = request.rom_path;
   options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
   options.address_comments = request.bank_address;
+  if (symbols.HasNames()) options.symbols = &symbols;
   return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
 }
 
@@ -107,13 +115,21 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
 }
 
 std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress, RunResult& report,
-                              const std::atomic<bool>* stop_requested) {
+                              ListingWriter& out, ProgressReceiver* progress,
+                              const SymbolTable& names, std::vector<MadeLabel>* made_labels,
+                              RunResult& report, const std::atomic<bool>* stop_requested) {
   switch (request.output) {
     case OutputKind::Listing:
       if (request.trace) {
-        return WriteTracedListingOutput(request, rom, rom_length, out, progress, stop_requested,
-                                        report);
+        return WriteTracedListingOutput(request, rom, rom_length, out, progress, names,
+                                        stop_requested, report);
+      }
+      if (names.HasNames() || made_labels != nullptr) {
+        const int bank_digits = BankDigits(rom_length);
+        out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
+        WalkRomWithNames(rom, rom_length, request.options, out, progress, names, made_labels,
+                         bank_digits);
+        return rom_length + 1;
       }
       return WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
                                      progress, stop_requested);
@@ -122,7 +138,8 @@ std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::in
       if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
         ThrowFailure("Cannot write a source of", request.rom_path, reason);
       }
-      return WriteSourceOutput(request, rom, rom_length, out, progress, stop_requested, report);
+      return WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels,
+                               stop_requested, report);
     case OutputKind::HeaderReport:
       WriteHeaderOutput(request, rom, rom_length, out);
       break;

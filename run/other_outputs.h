@@ -9,6 +9,7 @@
 #include "run/listing_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -24,12 +25,16 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
-// Writes the output the request asks for. Once stop_requested turns true
-// the output ends early, after whole lines; returns the 1-based position
-// reached, past rom_length when the output is whole. With a trace, its
-// warnings and summary go into report.
+// Writes the output the request asks for; the sources and the listing
+// take the names of `names`, and when made_labels is given it receives the
+// labels the output made that `names` does not name. With a trace, the
+// names not marked as data are entry points too, and the trace's warnings
+// and summary go into report. Once stop_requested turns true the output
+// ends early, after whole lines; returns the 1-based position reached, past
+// rom_length when the output is whole.
 std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress, RunResult& report,
-                              const std::atomic<bool>* stop_requested = nullptr);
+                              ListingWriter& out, ProgressReceiver* progress,
+                              const SymbolTable& names, std::vector<MadeLabel>* made_labels,
+                              RunResult& report, const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -8,12 +8,17 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "decoder/decoder.h"
 #include "run/file_handle.h"
 #include "run/listing_writer.h"
+#include "run/named_walk.h"
 #include "run/other_outputs.h"
 #include "run/rom_reader.h"
+#include "run/whole_file.h"
+#include "symbols/sym_file.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -117,6 +122,47 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   }
 }
 
+bool SameFileAsPath(const std::string& path, const struct stat& info) {
+  struct stat other;
+  return !path.empty() && path != "-" && ::stat(path.c_str(), &other) == 0 &&
+         SameFile(other, info);
+}
+
+SymFile ReadSymbols(const std::string& path) {
+  if (path.empty()) return {};
+  try {
+    return ReadSymFile(path);
+  } catch (const SymError& error) {
+    throw RunFailure{RunStatus::Failed, error.what()};
+  }
+}
+
+// The symbol file read must not be emptied as the listing, and the one
+// written must not replace the ROM or the listing.
+void CheckSymbolFilesBeforeListing(const RunRequest& request, const struct stat& rom_info) {
+  if (SameFileAsPath(request.write_sym_path, rom_info)) ThrowSameFile();
+  struct stat listing_info;
+  if (request.listing_fd < 0 && ::stat(request.listing_path.c_str(), &listing_info) == 0 &&
+      SameFileAsPath(request.write_sym_path, listing_info)) {
+    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
+  }
+  struct stat sym_info;
+  if (!request.sym_path.empty() && request.listing_fd < 0 &&
+      ::stat(request.sym_path.c_str(), &sym_info) == 0 &&
+      SameFileAsPath(request.listing_path, sym_info)) {
+    ThrowFailure("Cannot create the listing", request.listing_path,
+                 "it is the symbol file being read");
+  }
+}
+
+void CheckSymbolFileAfterListing(const RunRequest& request, int listing_fd) {
+  struct stat listing_info;
+  if (!request.write_sym_path.empty() && ::fstat(listing_fd, &listing_info) == 0 &&
+      SameFileAsPath(request.write_sym_path, listing_info)) {
+    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
+  }
+}
+
 }  // namespace
 
 std::int32_t ProgressStepFor(std::int64_t rom_length) {
@@ -129,6 +175,10 @@ std::int32_t ProgressStepFor(std::int64_t rom_length) {
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {
     OpenRom rom = OpenRomForReading(request.rom_path);
+    const SymFile symbols = ReadSymbols(request.sym_path);
+    CheckSymbolFilesBeforeListing(request, rom.info);
+    std::optional<WholeFileOutput> sym_output;
+    if (!request.write_sym_path.empty()) sym_output.emplace(request.write_sym_path, "the symbols");
     FileHandle listing;
     int listing_fd = request.listing_fd;
     if (listing_fd >= 0) {
@@ -137,7 +187,11 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
       listing = OpenListingForWriting(request.listing_path, rom.info);
       listing_fd = listing.get();
     }
+    CheckSymbolFileAfterListing(request, listing_fd);
     const std::int64_t rom_length = rom.info.st_size;
+    const SymbolTable names(symbols, request.hardware_names, rom_length);
+    const bool write_sym = !request.write_sym_path.empty();
+    std::vector<MadeLabel> made_labels;
     if (progress != nullptr) progress->SetRange(0, 100);
 
     ListingWriter out(listing_fd, request.listing_path);
@@ -146,10 +200,14 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
     if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
     RunResult result;
     try {
-      if (plain_listing) {
+      if (plain_listing && (names.HasNames() || write_sym)) {
+        WalkRomWithNames(reader, rom_length, request.options, out, progress, names,
+                         write_sym ? &made_labels : nullptr);
+      } else if (plain_listing) {
         WalkRom(reader, rom_length, request.options, out, progress);
       } else {
-        WriteOtherOutput(request, reader, rom_length, out, progress, result);
+        WriteOtherOutput(request, reader, rom_length, out, progress, names,
+                         write_sym ? &made_labels : nullptr, result);
       }
     } catch (const RunFailure&) {
       out.FlushQuietly();
@@ -160,6 +218,7 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
       ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
     }
     rom.handle.Close();
+    if (sym_output) sym_output->Commit(names.WriteSym(made_labels));
     return result;
   } catch (const RunFailure& failure) {
     return {failure.status, failure.message, {}, {}};

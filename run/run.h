@@ -38,6 +38,12 @@ struct RunRequest {
   // the rest as data (listing and sources); the run's result then carries
   // the trace's warnings and summary.
   bool trace = false;
+  // Names: a .sym file to read (none when empty), the hardware registers'
+  // names, and a .sym file to write with the names read and the labels the
+  // walk made (none when empty; "-" for standard output).
+  std::string sym_path = {};
+  bool hardware_names = false;
+  std::string write_sym_path = {};
 };
 
 // A ROM must be shorter than this; offsets and positions then fit 32 bits.

@@ -20,6 +20,8 @@ packages=(
   dpkg-dev file
   # the terminal used by the progress bar test
   bsdutils
+  # the emulator that loads written .sym files (test group)
+  mgba-sdl
   # the source round trip: GNU as and objcopy for the Game Boy CPU, and sdcc's
   # assembler, linker, compiler and makebin with its Game Boy crt0
   binutils-z80 sdcc sdcc-libraries

@@ -19,7 +19,7 @@ class LabelNames {
  public:
   // The longest name Write produces for a generated label; given names may
   // be longer and are cut to kLongestName characters.
-  static constexpr std::size_t kLongestName = 48;
+  static constexpr std::size_t kLongestName = 80;
 
   explicit LabelNames(int bank_digits) : bank_digits_(bank_digits) {}
 

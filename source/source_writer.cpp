@@ -9,6 +9,8 @@
 #include "run/run.h"
 #include "source/bank_address.h"
 #include "source/jump_target.h"
+#include "source/source_names.h"
+#include "symbols/symbol_table.h"
 #include "source/syntax_cb.h"
 #include "source/syntax_primary.h"
 
@@ -119,6 +121,8 @@ class Writer {
     return gbtrox::BankStart(bank) - kSwitchedBankBase;
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
+  char* NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const;
+  void FurtherLabels(std::int64_t offset);
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
   void Stop(std::int64_t offset);
@@ -168,6 +172,7 @@ void Writer::Opening() {
       "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
   if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
   if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
+  if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_);
   lines_.Put(text);
 }
 
@@ -238,6 +243,18 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     }
     return out;
   }
+  if (options_.symbols != nullptr && target.offset >= 0) {
+    // A name that is no label is a constant with the CPU address. A jr
+    // reaches it from its own place: the assemblers take no constant as the
+    // target of a relative jump, so it is .+(Name-here), here being the jr's
+    // own CPU address.
+    const std::string_view name = options_.symbols->NameAtRomOffset(target.offset);
+    if (!name.empty()) {
+      if (!relative) return Put(out, name);
+      out = Put(Put(Put(out, ".+("), name), "-");
+      return Put(PutHex(out, BankAddressOf(offset).address, 4), ")");
+    }
+  }
   if (!relative) return PutHex(out, fields.operand, 4);
   const int step = 2 + fields.displacement();  // from the jr's own first byte
   out = Put(out, step < 0 ? ".-" : ".+");
@@ -254,8 +271,17 @@ char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& f
       out = Put(out, dialect_.immediate_prefix);
       return PutHex(out, fields.operand, 4);
     case SourceOperand::Address16:
+      if (options_.symbols != nullptr) {
+        if (char* named = NamedAddress(out, offset, fields)) return named;
+      }
       return PutHex(out, fields.operand, 4);
     case SourceOperand::HighPage8:
+      if (options_.symbols != nullptr) {
+        const std::string_view name =
+            options_.symbols->NameAtMemory(0xFF00 + (fields.operand & 0xFF));
+        // The constant is the whole address; ldh takes its offset into FF00-FFFF.
+        if (!name.empty()) return Put(Put(out, name), "-0xFF00");
+      }
       return PutHex(out, fields.operand, 2);
     case SourceOperand::Offset8: {
       const int value = static_cast<std::int8_t>(fields.operand & 0xFF);
@@ -271,11 +297,40 @@ char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& f
   }
 }
 
+// The name of a 16-bit memory operand, or nullptr when it has none: a label
+// less its bank's BANKnn, or a constant.
+char* Writer::NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const {
+  const ResolvedAddress where = ResolveCpuAddress(offset, fields.operand, length_);
+  const std::string_view name = options_.symbols->NameFor(where);
+  if (name.empty()) return nullptr;
+  if (where.kind == ResolvedAddress::Rom && map_.HasLabel(where.value)) {
+    out = names_.Write(where.value, out);
+    *out++ = '-';
+    return names_.WriteBankSymbol(BankOf(where.value), out);  // the label's CPU address
+  }
+  return Put(out, name);
+}
+
+// Names of the table beside the one a label has at the same offset.
+void Writer::FurtherLabels(std::int64_t offset) {
+  const std::vector<SymbolTable::Entry>& names = options_.symbols->FileNames();
+  const std::vector<std::size_t>& by_offset = options_.symbols->ByRomOffset();
+  auto at = std::lower_bound(by_offset.begin(), by_offset.end(), offset,
+                             [&names](std::size_t index, std::int64_t value) {
+                               return names[index].rom_offset < value;
+                             });
+  if (at == by_offset.end() || names[*at].rom_offset != offset) return;
+  for (++at; at != by_offset.end() && names[*at].rom_offset == offset; ++at) {
+    lines_.End(Put(Put(lines_.Begin(), names[*at].name), ":"));
+  }
+}
+
 void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
   progress_.Reached(offset + 1);
   if (map_.HasLabel(offset)) {
     char* line = names_.Write(offset, lines_.Begin());
     lines_.End(Put(line, ":"));
+    if (options_.symbols != nullptr) FurtherLabels(offset);
   }
   const SourceSyntax& row = kPrimarySyntax[fields.opcode];
   if (row.operand == SourceOperand::Stop) {

@@ -18,12 +18,17 @@
 namespace gbtrox {
 
 class ProgressReceiver;
+class SymbolTable;
 
 struct SourceOptions {
   const Dialect* dialect = &kGasDialect;
   std::string rom_name;     // as the opening comment names the ROM
   std::string source_name;  // as the rebuild commands name the source
   bool address_comments = false;  // each line ends in its bank:address
+  // Names of a .sym file and of the hardware registers: labels where the
+  // table's names stand at instructions (NameSourceLabels gives them),
+  // constants for the others, and names in the operands that use them.
+  const SymbolTable* symbols = nullptr;
 };
 
 // The first pass: marks every instruction start and every jump target in a
