@@ -10,6 +10,7 @@
 #include "run/listing_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
+#include "run/traced_listing.h"
 #include "source/jump_target.h"
 #include "source/label_names.h"
 
@@ -60,11 +61,12 @@ class NamedWalk {
         names_(names),
         bank_digits_(bank_digits),
         // With bank addresses, bank:address stands in the place of the hex column.
-        formatter_(bank_digits > 0 ? ListingOptions{.Hex = false,
-                                                    .Dec = options.Dec,
-                                                    .Opc = options.Opc,
-                                                    .Ins = options.Ins}
-                                   : options),
+        formatter_options_(bank_digits > 0 ? ListingOptions{.Hex = false,
+                                                            .Dec = options.Dec,
+                                                            .Opc = options.Opc,
+                                                            .Ins = options.Ins}
+                                           : options),
+        formatter_(formatter_options_),
         opcode_column_({.Hex = false, .Dec = false, .Opc = options.Opc, .Ins = false}),
         starts_(collect_labels ? rom_length : 0),
         targets_(collect_labels ? rom_length : 0),
@@ -91,12 +93,7 @@ class NamedWalk {
     }
     if (collect_labels_) starts_.Add(offset);
 
-    char* end = line_;
-    if (bank_digits_ > 0 && options_.Hex) {
-      end = WriteBankAddress(offset, bank_digits_, end);
-      *end++ = ' ';
-    }
-    end = formatter_.WriteOffsetColumns(position, end);
+    char* end = OffsetColumns(position);
     if (name.empty()) {
       if (bank_digits_ > 0 && IsJump(opcode)) {
         UseBankAddressTarget(offset, opcode, DecodeInstructionFields(window, position).operand,
@@ -108,6 +105,13 @@ class NamedWalk {
       if (options_.Ins) end = Put(Put(Put(end, operand.before), name), operand.after);
     }
     PutLine(end);
+  }
+
+  // A line of bytes no path of the program reaches, in a traced listing,
+  // after the label lines of the names among them.
+  void Data(const std::uint8_t* bytes, std::int64_t position, int count) {
+    WriteLabelLines(position - 1, static_cast<std::uint8_t>(count));
+    PutLine(WriteDataColumns(formatter_options_, bytes, count, OffsetColumns(position)));
   }
 
   std::vector<MadeLabel> MadeLabels() const {
@@ -128,6 +132,15 @@ class NamedWalk {
   }
 
  private:
+  char* OffsetColumns(std::int64_t position) {
+    char* end = line_;
+    if (bank_digits_ > 0 && options_.Hex) {
+      end = WriteBankAddress(position - 1, bank_digits_, end);
+      *end++ = ' ';
+    }
+    return formatter_.WriteOffsetColumns(position, end);
+  }
+
   static char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
@@ -156,6 +169,7 @@ class NamedWalk {
   ListingWriter& out_;
   const SymbolTable& names_;
   int bank_digits_;
+  ListingOptions formatter_options_;
   ListingLineFormatter formatter_;
   ListingLineFormatter opcode_column_;
   OffsetSet starts_;
@@ -226,6 +240,44 @@ void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOpti
     }
   }
   if (made_labels != nullptr) *made_labels = walk.MadeLabels();
+}
+
+std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
+                                    const std::vector<ByteRole>& code_map,
+                                    const ListingOptions& options, ListingWriter& out,
+                                    ProgressReceiver* progress, const SymbolTable& names,
+                                    std::vector<MadeLabel>* made_labels, int bank_digits,
+                                    const std::atomic<bool>* stop_requested) {
+  const auto rom_length = static_cast<std::int64_t>(rom.size());
+  const std::int32_t step = ProgressStepFor(rom_length);
+  std::int64_t threshold = 0;
+  std::uint8_t count = 0;
+  NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
+  const RomWindow window{rom.data(), 1, rom_length + 1};
+  std::int64_t position = 1;
+  std::int64_t next_stop_check = 1;
+  while (position <= rom_length) {
+    if (position >= next_stop_check) [[unlikely]] {
+      if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) break;
+      next_stop_check = position + static_cast<std::int64_t>(RomReader::kWindowSize);
+    }
+    const std::int64_t offset = position - 1;
+    if (code_map[static_cast<std::size_t>(offset)] == ByteRole::InstructionStart) {
+      walk.Instruction(window, position);
+      position += detail::kLengths[window.ReadRomByte(position)];
+    } else {
+      const int length = TracedDataLineLength(code_map, offset);
+      walk.Data(rom.data() + offset, position, length);
+      position += length;
+    }
+    if (position >= threshold) [[unlikely]] {
+      threshold += step;
+      if (progress != nullptr) progress->SetValue(count);
+      ++count;
+    }
+  }
+  if (made_labels != nullptr) *made_labels = walk.MadeLabels();
+  return position;
 }
 
 }  // namespace gbtrox

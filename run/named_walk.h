@@ -4,12 +4,15 @@
 // walk, which this one leaves untouched.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "run/listing.h"
 #include "symbols/symbol_table.h"
+#include "trace/trace.h"
 
 namespace gbtrox {
 
@@ -57,5 +60,16 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
 void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
                       std::vector<MadeLabel>* made_labels, int bank_digits = 0);
+
+// The same over a traced ROM held whole: the instructions that the code
+// map marks, the rest as the traced listing's data lines, each after the
+// label lines of the names among its bytes. Once stop_requested turns true
+// it ends after whole lines; returns the 1-based position reached.
+std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
+                                    const std::vector<ByteRole>& code_map,
+                                    const ListingOptions& options, ListingWriter& out,
+                                    ProgressReceiver* progress, const SymbolTable& names,
+                                    std::vector<MadeLabel>* made_labels, int bank_digits,
+                                    const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -63,9 +63,20 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
 std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
                                       std::int64_t rom_length, ListingWriter& out,
                                       ProgressReceiver* progress, const SymbolTable& names,
+                                      std::vector<MadeLabel>* made_labels,
                                       const std::atomic<bool>* stop, RunResult& report) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   const TraceResult trace = TraceAndReport(bytes, names, report);
+  if (names.HasNames() || made_labels != nullptr) {
+    const int bank_digits = request.bank_address ? BankDigits(rom_length) : 0;
+    if (request.bank_address) {
+      out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
+    } else {
+      WriteListingHeader(out, request.rom_path, request.options);
+    }
+    return WalkTracedRomWithNames(bytes, trace.code_map, request.options, out, progress, names,
+                                  made_labels, bank_digits, stop);
+  }
   return WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
                             request.bank_address, out, progress, stop);
 }
@@ -122,7 +133,7 @@ std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::in
     case OutputKind::Listing:
       if (request.trace) {
         return WriteTracedListingOutput(request, rom, rom_length, out, progress, names,
-                                        stop_requested, report);
+                                        made_labels, stop_requested, report);
       }
       if (names.HasNames() || made_labels != nullptr) {
         const int bank_digits = BankDigits(rom_length);

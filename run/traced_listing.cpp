@@ -12,22 +12,16 @@
 
 namespace gbtrox {
 
-namespace {
-
-// The bytes from offset up to the next instruction, the next aligned
-// offset or the end of the ROM, whichever comes first.
-int DataLineLength(const std::vector<ByteRole>& code_map, std::int64_t offset,
-                   std::int64_t rom_length) {
+int TracedDataLineLength(const std::vector<ByteRole>& code_map, std::int64_t offset) {
+  const auto length = static_cast<std::int64_t>(code_map.size());
   int count = 1;
-  while (count < kDataLineBytes && offset + count < rom_length &&
+  while (count < kDataLineBytes && offset + count < length &&
          (offset + count) % kDataLineBytes != 0 &&
          code_map[static_cast<std::size_t>(offset + count)] != ByteRole::InstructionStart) {
     ++count;
   }
   return count;
 }
-
-}  // namespace
 
 std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
                                 const std::vector<ByteRole>& code_map, std::string_view rom_path,
@@ -66,7 +60,7 @@ std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t 
     line = formatter.WriteOffsetColumns(position, line);
     const std::uint8_t first = rom[static_cast<std::size_t>(offset)];
     if (code_map[static_cast<std::size_t>(offset)] != ByteRole::InstructionStart) {
-      const int length = DataLineLength(code_map, offset, rom_length);
+      const int length = TracedDataLineLength(code_map, offset);
       line = WriteDataColumns(columns, rom.data() + offset, length, line);
       position += length;
     } else if (one_byte.Has(first) && !(bank_address && IsJump(first))) {

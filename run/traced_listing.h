@@ -17,6 +17,11 @@ namespace gbtrox {
 
 class ProgressReceiver;
 
+// How many bytes the data line at offset carries: up to kDataLineBytes,
+// ending before the next instruction or at the next offset divisible by
+// kDataLineBytes, whichever comes first.
+int TracedDataLineLength(const std::vector<ByteRole>& code_map, std::int64_t offset);
+
 // rom holds the ROM's rom_length bytes and code_map its trace, whose
 // instructions all end within the file, so nothing past it is read. A data
 // line carries up to kDataLineBytes bytes and ends where the next

@@ -77,6 +77,27 @@ check "the first 100 warnings are shown" [ "$(grep -c '^gbtrox-cli: warning: ' <
 check "the rest are counted" contains "$err" "gbtrox-cli: 50 more warnings not shown"
 check "the summary counts them all" contains "$err" "150 undefined opcodes reached"
 
+# Names of a .sym file not marked as data are entry points: Hidden (0200)
+# is reached by nothing else, Table (0300) is marked as data.
+head -c 32768 /dev/zero >named.gb
+for vector in 0 8 16 24 32 40 48 56 64 72 80 88 96; do
+  printf '\xFF' | dd of=named.gb bs=1 seek=$vector conv=notrunc status=none
+done
+printf '\x00\xC3\x50\x01' | dd of=named.gb bs=1 seek=256 conv=notrunc status=none
+printf '\x18\xFE' | dd of=named.gb bs=1 seek=336 conv=notrunc status=none
+printf '\x3E\x05\xC9' | dd of=named.gb bs=1 seek=512 conv=notrunc status=none
+printf '\x3E\x07\xC9' | dd of=named.gb bs=1 seek=768 conv=notrunc status=none
+printf '00:0150 Main\n00:0200 Hidden\n00:0300 Table\n00:0300 .data:3\n' >named.sym
+run --trace --sym named.sym named.gb named.lst
+check "a named routine is traced" grep -qz $'Hidden:\r\n00200 000512  3E 05      ld   a,05\r\n' named.lst
+check "a name marked as data is no entry" grep -qz $'Table:\r\n00300 000768  3E 07 C9   db   3E,07,C9\r\n' named.lst
+check "names count in the summary" contains "$err" "trace: 9 bytes of code,"
+run --trace named.gb unnamed.lst
+check "without the name the routine is data" \
+  grep -q $'^00200 000512  3E 05 C9 00 00 00 00 00   db   3E,05,C9,00,00,00,00,00\r$' unnamed.lst
+run --trace --sym named.sym --write-sym named-out.sym named.gb named2.lst
+check "--write-sym with --trace" grep -q '^00:0200 Hidden$' named-out.sym
+
 rebuild_gas() {  # rebuild_gas SOURCE OUT
   z80-unknown-coff-as -march=gbz80 -o "$2.o" "$1" && z80-unknown-coff-objcopy -O binary "$2.o" "$2"
 }
@@ -217,6 +238,10 @@ EOF
       cp prog.gb big.gb
       yes $'\x3E\x01\xC3\x20\x41\xCD\x21\x20\xD3\x10\x20\xCB' | tr -d '\n' |
         head -c 98304 >>big.gb
+      run --trace --sym named.sym --syntax gas named.gb named-gas.s
+      rebuild_gas named-gas.s named-gas.gb
+      check "gas rebuilds a traced ROM with names byte for byte" cmp -s named.gb named-gas.gb
+      check "the named routine is code in the source" grep -qz $'Hidden:\n\tld\ta,0x05\n' named-gas.s
       run --trace --syntax gas big.gb big-gas.s
       rebuild_gas big-gas.s big-gas.gb
       check "gas rebuilds a traced 128 KiB ROM byte for byte" cmp -s big.gb big-gas.gb
