@@ -231,10 +231,9 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
     const std::uint32_t from = BankOf(offset);
     const std::uint32_t to = BankOf(target.offset);
-    out = names_.Write(target.offset, out);
-    if (relative && to == from) return out;  // the assembler counts the distance itself
-    *out++ = '-';
-    out = names_.WriteBankSymbol(to, out);  // the label's CPU address
+    // A jr within its bank names the label: the assembler counts the distance.
+    if (relative && to == from) return names_.Write(target.offset, out);
+    out = names_.WriteAddress(target.offset, out);
     if (relative) {
       // From a switched bank into bank 00: the place in this bank's
       // numbering that stands for that CPU address.
