@@ -139,6 +139,14 @@ class Parser {
 
   void AddBlock(const SymPlace& place, SymBlockKind kind, std::string_view mark,
                 std::string_view rest) {
+    for (const char c : mark) {
+      const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == ':' || c == ',' || c == '.';
+      if (!ok) {
+        Fail("the block \"" + std::string(mark) +
+             "\" has a character other than letters, digits and : , .");
+      }
+    }
     const std::string_view length = rest.substr(0, rest.find(':'));
     const std::optional<std::uint32_t> value = ParseHex(length, 0x7FFFFFFF);
     if (!value || *value == 0) {
