@@ -62,6 +62,9 @@ const char* SymbolOptionMisuse(const gbtrox::RunRequest& request) {
   if (request.output == gbtrox::OutputKind::HeaderReport && names) {
     return "--header goes with neither --sym, --hw-names nor --write-sym";
   }
+  if (request.rom_path == "-" && request.sym_path == "-") {
+    return "the ROM and the symbols cannot both come from standard input";
+  }
   if (request.listing_path == "-" && request.write_sym_path == "-") {
     return "the listing and the written symbols cannot both go to standard output";
   }
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-instructions", no_instructions, "leave out the instruction column");
   app.add_flag("-q,--quiet", quiet, "show no progress bar, and no warnings or summary of --trace");
   app.add_option("--sym", request.sym_path,
-                 "read names from this .sym file: label lines and named operands")
+                 "read names from this .sym file (- for standard input): label lines and named "
+                 "operands")
       ->type_name("FILE");
   app.add_flag("--hw-names", request.hardware_names,
                "name the hardware registers (LCDC, LY, ...) in operands");

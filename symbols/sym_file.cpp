@@ -139,6 +139,14 @@ class Parser {
 
   void AddBlock(const SymPlace& place, SymBlockKind kind, std::string_view mark,
                 std::string_view rest) {
+    for (const char c : mark) {
+      const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == ':' || c == ',' || c == '.';
+      if (!ok) {
+        Fail("the block \"" + std::string(mark) +
+             "\" has a character other than letters, digits and : , .");
+      }
+    }
     const std::string_view length = rest.substr(0, rest.find(':'));
     const std::optional<std::uint32_t> value = ParseHex(length, 0x7FFFFFFF);
     if (!value || *value == 0) {
@@ -250,10 +258,8 @@ std::string CannotRead(const std::string& path, int error) {
   return "Cannot read the symbol file \"" + path + "\": " + std::strerror(error);
 }
 
-}  // namespace
-
-SymFile ReadSymFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// Reads the whole file behind fd, which it closes; path names it in errors.
+SymFile ReadSymDescriptor(int fd, const std::string& path) {
   if (fd < 0) throw SymError(CannotRead(path, errno));
   std::string text;
   char chunk[65536];
@@ -275,6 +281,13 @@ SymFile ReadSymFile(const std::string& path) {
   }
   ::close(fd);
   return ParseSymFile(text, path);
+}
+
+}  // namespace
+
+SymFile ReadSymFile(const std::string& path) {
+  if (path == "-") return ReadSymDescriptor(::dup(STDIN_FILENO), "standard input");
+  return ReadSymDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), path);
 }
 
 std::string FormatSymLine(const SymPlace& place, std::string_view name) {

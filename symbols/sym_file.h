@@ -96,8 +96,8 @@ class SymError : public std::runtime_error {
 // Reads the text of a .sym file; file_name only names it in errors.
 SymFile ParseSymFile(std::string_view text, std::string_view file_name);
 
-// Reads a .sym file from disk; a file that cannot be read is a SymError too
-// ("Cannot read the symbol file "FILE": reason").
+// Reads a .sym file from disk, "-" from standard input; a file that cannot
+// be read is a SymError too ("Cannot read the symbol file "FILE": reason").
 SymFile ReadSymFile(const std::string& path);
 
 // One line of the written form: "BB:AAAA Name" with the bank as two

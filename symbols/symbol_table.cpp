@@ -88,11 +88,15 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
   for (const SymName& name : file.names) {
     Entry entry{name.place, PortableName(name.name), -1, file.IsData(name)};
     // Two names of the file can meet in one portable form ("a@b", "a#b").
+    // The one further down gets its place behind, within the longest name.
     if (!taken.insert(entry.name).second) {
-      std::string place = HexText(name.place.WrittenBank(), 2) + "_" + HexText(name.place.address, 4);
-      entry.name += "_" + place;
-      for (int n = 2; !taken.insert(entry.name).second; ++n) {
-        entry.name += "_" + std::to_string(n);
+      const std::string base = entry.name;
+      const std::string place =
+          "_" + HexText(name.place.WrittenBank(), 2) + "_" + HexText(name.place.address, 4);
+      for (int n = 1;; ++n) {
+        const std::string suffix = n == 1 ? place : place + "_" + std::to_string(n);
+        entry.name = base.substr(0, kLongestPortableName - suffix.size()) + suffix;
+        if (taken.insert(entry.name).second) break;
       }
     }
     if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;

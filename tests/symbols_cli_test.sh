@@ -49,6 +49,10 @@ printf '00:0001 Jump\n00:0004 Stop\n' >good.sym
 run --sym good.sym rom.gb -
 check "--sym exits 0" [ "$status" -eq 0 ]
 check "--sym puts a label line before the instruction" contains "$out" $'\r\nJump:\r\n00001 000001  C3 50 01   jp   0150\r\n'
+"$cli" --sym - rom.gb - <good.sym >"$work/stdout" 2>"$work/stderr"
+check "--sym - reads standard input" grep -q '^Jump:' "$work/stdout"
+run --sym - - out.lst
+check "ROM and symbols both from standard input is bad usage" [ "$status" -eq 2 ]
 
 # A bad line: exit 1, the file and the line named, an existing listing untouched.
 printf '00:0001 Jump\n; fine so far\n00:0004\n' >bad.sym

@@ -119,6 +119,8 @@ TEST(SymFileTest, ABadLineIsAnErrorNamingTheFileAndTheLine) {
        "x.sym:2: the name \"Main\" was already given another place on line 1"},
       {"block without a length", "0D:4800 .data:zz\n",
        "x.sym:1: the block \".data:zz\" has no length in hexadecimal bytes"},
+      {"block with a control character", "0D:4800 .data:20\rx\n",
+       "x.sym:1: the block \".data:20\rx\" has a character other than letters, digits and : , ."},
       {"name too long", "00:0150 " + std::string(256, 'n') + "\n",
        "x.sym:1: the name \"" + std::string(256, 'n') + "\" is longer than 255 characters"},
   };
