@@ -52,9 +52,10 @@ void UseBankAddressTarget(std::int64_t offset, std::uint8_t opcode, std::uint16_
   text.operand_size = static_cast<std::uint8_t>(out - text.operand.data());
 }
 
-void WriteBankAddressListing(RomReader& rom, std::int64_t rom_length, std::string_view rom_path,
-                             const ListingOptions& options, ListingWriter& out,
-                             ProgressReceiver* progress) {
+std::int64_t WriteBankAddressListing(RomReader& rom, std::int64_t rom_length,
+                                     std::string_view rom_path, const ListingOptions& options,
+                                     ListingWriter& out, ProgressReceiver* progress,
+                                     const std::atomic<bool>* stop_requested) {
   const int bank_digits = BankDigits(rom_length);
   out.Append(BankAddressListingHeader(rom_path, options, bank_digits));
   ListingOptions rest = options;
@@ -65,6 +66,9 @@ void WriteBankAddressListing(RomReader& rom, std::int64_t rom_length, std::strin
   int count = 0;
   std::int64_t position = 1;
   while (position <= rom_length) {
+    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
+      return position;
+    }
     const RomWindow window = rom.WindowAt(position);
     const std::int64_t stop = std::min<std::int64_t>(
         rom_length + 1,
@@ -93,6 +97,7 @@ void WriteBankAddressListing(RomReader& rom, std::int64_t rom_length, std::strin
       }
     }
   }
+  return position;
 }
 
 }  // namespace gbtrox

@@ -3,6 +3,7 @@
 // the CPU address they reach, in their bank where it is known.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,11 @@ char* WriteBankAddress(std::int64_t offset, int bank_digits, char* out);
 void UseBankAddressTarget(std::int64_t offset, std::uint8_t opcode, std::uint16_t operand,
                           int bank_digits, InstructionText& text);
 
-void WriteBankAddressListing(RomReader& rom, std::int64_t rom_length, std::string_view rom_path,
-                             const ListingOptions& options, ListingWriter& out,
-                             ProgressReceiver* progress);
+// Writes the listing; once stop_requested turns true it ends before the next
+// read window. Returns the 1-based position reached: past rom_length when whole.
+std::int64_t WriteBankAddressListing(RomReader& rom, std::int64_t rom_length,
+                                     std::string_view rom_path, const ListingOptions& options,
+                                     ListingWriter& out, ProgressReceiver* progress,
+                                     const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -31,9 +31,11 @@ std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) 
   return bytes;
 }
 
-void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                       ListingWriter& out, ProgressReceiver* progress, const SymbolTable& symbols,
-                       std::vector<MadeLabel>* made_labels) {
+std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
+                               std::int64_t rom_length, ListingWriter& out,
+                               ProgressReceiver* progress, const SymbolTable& symbols,
+                               std::vector<MadeLabel>* made_labels,
+                               const std::atomic<bool>* stop) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   CodeMap map(rom_length);
   MarkHeaderAsData(map);
@@ -47,7 +49,7 @@ void WriteSourceOutput(const RunRequest& request, RomReader& rom, std::int64_t r
   options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
   options.address_comments = request.bank_address;
   if (symbols.HasNames()) options.symbols = &symbols;
-  WriteSource(bytes, map, names, options, out, progress);
+  return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
 }
 
 void WriteHeaderOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
@@ -72,32 +74,32 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
   return nullptr;
 }
 
-void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels) {
+std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                              ListingWriter& out, ProgressReceiver* progress,
+                              const SymbolTable& names, std::vector<MadeLabel>* made_labels,
+                              const std::atomic<bool>* stop_requested) {
   switch (request.output) {
     case OutputKind::Listing:
       if (names.HasNames() || made_labels != nullptr) {
         const int bank_digits = BankDigits(rom_length);
         out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
-        WalkRomWithNames(rom, rom_length, request.options, out, progress, names, made_labels,
-                         bank_digits);
-      } else {
-        WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
-                                progress);
+        return WalkRomWithNames(rom, rom_length, request.options, out, progress, names,
+                                made_labels, bank_digits, stop_requested);
       }
-      return;
+      return WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
+                                     progress, stop_requested);
     case OutputKind::GasSource:
     case OutputKind::SdasSource:
       if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
         ThrowFailure("Cannot write a source of", request.rom_path, reason);
       }
-      WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels);
-      return;
+      return WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels,
+                               stop_requested);
     case OutputKind::HeaderReport:
       WriteHeaderOutput(request, rom, rom_length, out);
-      return;
+      break;
   }
+  return rom_length + 1;
 }
 
 }  // namespace gbtrox

@@ -3,6 +3,7 @@
 // the files and handles failures for all of them alike.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "run/listing_writer.h"
@@ -24,10 +25,14 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
-// The sources take the names of `names`; when made_labels is given, it
-// receives the labels the source made that `names` does not name.
-void WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels);
+// Writes the output the request asks for, the sources and the listing with
+// the names of `names`; when made_labels is given, it receives the labels
+// made that `names` does not name. Once stop_requested turns true the output
+// ends early, after whole lines; returns the 1-based position reached, past
+// rom_length when the output is whole.
+std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
+                              ListingWriter& out, ProgressReceiver* progress,
+                              const SymbolTable& names, std::vector<MadeLabel>* made_labels,
+                              const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

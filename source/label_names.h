@@ -61,6 +61,14 @@ class LabelNames {
     return WriteHex(bank, bank_digits_, out + 4);
   }
 
+  // The CPU address of the label at offset as both assemblers read it,
+  // Bnn_xxxx-BANKnn: for jp and call, and for words that point at it.
+  char* WriteAddress(std::int64_t offset, char* out) const {
+    out = Write(offset, out);
+    *out++ = '-';
+    return WriteBankSymbol(BankOf(offset), out);
+  }
+
   std::string Name(std::int64_t offset) const {
     char text[kLongestName + 16];
     return std::string(text, Write(offset, text));

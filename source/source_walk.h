@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -29,12 +30,18 @@ enum class DataReason : std::uint8_t {
 };
 
 // Walks rom, calling visitor.BankStart(bank), visitor.Instruction(offset,
-// fields) and visitor.Data(first, end, reason) in file order.
+// fields) and visitor.Data(first, end, reason) in file order. When
+// stop_requested is set and turns true, the walk ends before the next bank.
+// Returns the offset it reached: the ROM's length when it walked it whole.
 template <class Visitor>
-void WalkSource(std::span<const std::uint8_t> rom, const CodeMap& map, Visitor& visitor) {
+std::int64_t WalkSource(std::span<const std::uint8_t> rom, const CodeMap& map, Visitor& visitor,
+                        const std::atomic<bool>* stop_requested = nullptr) {
   const auto length = static_cast<std::int64_t>(rom.size());
   const MemoryRom bytes(rom);
   for (std::int64_t bank_start = 0; bank_start < length; bank_start += kBankSize) {
+    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
+      return bank_start;
+    }
     visitor.BankStart(BankOf(bank_start));
     const std::int64_t end = std::min(bank_start + kBankSize, length);
     std::int64_t offset = bank_start;
@@ -70,6 +77,7 @@ void WalkSource(std::span<const std::uint8_t> rom, const CodeMap& map, Visitor& 
       offset = next;
     }
   }
+  return length;
 }
 
 }  // namespace gbtrox

@@ -125,6 +125,10 @@ class Writer {
   void FurtherLabels(std::int64_t offset);
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
+  void Stop(std::int64_t offset);
+  // Ends the line that begins at start: the address comment, when asked
+  // for, and a remark.
+  void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
   void DataLines(std::int64_t first, std::int64_t end, std::string_view comment);
   void HeaderData(std::int64_t first, std::int64_t end);
 
@@ -227,10 +231,9 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
     const std::uint32_t from = BankOf(offset);
     const std::uint32_t to = BankOf(target.offset);
-    out = names_.Write(target.offset, out);
-    if (relative && to == from) return out;  // the assembler counts the distance itself
-    *out++ = '-';
-    out = names_.WriteBankSymbol(to, out);  // the label's CPU address
+    // A jr within its bank names the label: the assembler counts the distance.
+    if (relative && to == from) return names_.Write(target.offset, out);
+    out = names_.WriteAddress(target.offset, out);
     if (relative) {
       // From a switched bank into bank 00: the place in this bank's
       // numbering that stands for that CPU address.
@@ -329,35 +332,52 @@ void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
     if (options_.symbols != nullptr) FurtherLabels(offset);
   }
   const SourceSyntax& row = kPrimarySyntax[fields.opcode];
-  char* line = lines_.Begin();
+  if (row.operand == SourceOperand::Stop) {
+    Stop(offset);
+    return;
+  }
+  char* const start = lines_.Begin();
+  char* line = start;
   *line++ = '\t';
   if (row.operand == SourceOperand::CbPage) {
     line = Put(line, kCbSyntax[fields.operand].view());
-  } else if (row.operand == SourceOperand::Stop) {
-    const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
-    if (dialect_.stop_takes_two_bytes && second != 0x00) {
-      // stop alone would give 10 00: the pair stays as it is, as data.
-      line = Put(line, ".db\t0x10,");
-      line = PutHex(line, second, 2);
-      line = Put(line, "\t; stop, with a second byte stop alone would not keep");
-    } else {
-      line = Put(line, "stop");
-      if (!dialect_.stop_takes_two_bytes) {
-        if (options_.address_comments) line = AddressComment(line, offset);
-        lines_.End(line);
-        line = Put(lines_.Begin(), "\t.db\t");
-        line = PutHex(line, second, 2);
-        line = Put(line, "\t; the byte after stop");
-        offset += 1;
-      }
-    }
   } else {
     line = Put(line, row.before.view());
     line = Operand(line, offset, fields);
     line = Put(line, row.after.view());
   }
-  if (options_.address_comments) line = AddressComment(line, offset);
-  lines_.End(line);
+  EndLine(start, line, offset, {});
+}
+
+// stop is two bytes to the CPU. GNU as makes one of it, so the second byte
+// follows as data; sdasgb makes 10 00 of it, so with any other second byte
+// the pair is data.
+void Writer::Stop(std::int64_t offset) {
+  const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
+  char* const start = lines_.Begin();
+  char* line = start;
+  if (dialect_.stop_takes_two_bytes && second != 0x00) {
+    line = PutHex(Put(line, "\t.db\t0x10,"), second, 2);
+    EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
+    return;
+  }
+  EndLine(start, Put(line, "\tstop"), offset, {});
+  if (dialect_.stop_takes_two_bytes) return;
+  char* const next = lines_.Begin();
+  line = PutHex(Put(next, "\t.db\t"), second, 2);
+  EndLine(next, line, offset + 1, "the byte after stop");
+}
+
+void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_view remark) {
+  if (options_.address_comments) {
+    line = AddressComment(line, offset);
+    if (!remark.empty()) *line++ = ' ';
+  } else if (!remark.empty()) {
+    line = Put(line, "\t; ");
+  }
+  // A remark is cut rather than let the line outgrow its room.
+  const auto used = static_cast<std::size_t>(line - start);
+  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), SourceLines::kRoom - 1 - used))));
 }
 
 void Writer::Data(std::int64_t first, std::int64_t end, DataReason reason) {
@@ -380,19 +400,7 @@ void Writer::DataLines(std::int64_t first, std::int64_t end, std::string_view co
       if (at != offset) *line++ = ',';
       line = PutHex(line, rom_[static_cast<std::size_t>(at)], 2);
     }
-    if (options_.address_comments) {
-      line = AddressComment(line, offset);
-      if (offset == first) *line++ = ' ';
-    } else if (offset == first) {
-      line = Put(line, "\t;");
-    }
-    if (offset == first) {
-      *line++ = ' ';
-      // A comment is cut rather than let the line outgrow its room.
-      const auto used = static_cast<std::size_t>(line - line_start);
-      line = Put(line, comment.substr(0, std::min(comment.size(), SourceLines::kRoom - 1 - used)));
-    }
-    lines_.End(line);
+    EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;
   }
 }
@@ -424,12 +432,14 @@ void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
   WalkSource(rom, map, finder);
 }
 
-void WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-                 const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress) {
+std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
+                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
   Writer writer(rom, map, names, options, out, progress);
   writer.Opening();
-  WalkSource(rom, map, writer);
+  const std::int64_t reached = WalkSource(rom, map, writer, stop_requested);
   writer.Finish();
+  return reached;
 }
 
 }  // namespace gbtrox

@@ -3,6 +3,7 @@
 // that is no instruction, and comments that say what the bytes are.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,7 +40,11 @@ void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map);
 void MarkHeaderAsData(CodeMap& map);
 
 // The second pass: writes the source. FindLabels must have run on the map.
-void WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-                 const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress);
+// Ends at a bank's start once stop_requested turns true; returns the offset
+// reached, the ROM's length when the source is whole.
+std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
+                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         ProgressReceiver* progress,
+                         const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

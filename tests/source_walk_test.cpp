@@ -2,8 +2,8 @@
 // instructions, data and jump targets are worked out by hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
-#include <tuple>
 #include <vector>
 
 #include "source/code_map.h"
@@ -82,6 +82,32 @@ TEST(SourceWalk, TheCartridgeHeaderIsData) {
   // A ROM that ends inside the header: what there is of it is data.
   const std::vector<Step> short_steps = Walk(std::vector<std::uint8_t>(0x104, 0x00));
   EXPECT_EQ(short_steps.back(), (Step{'D', 0x100, 0x104, DataReason::Marked}));
+}
+
+TEST(SourceWalk, AStopRequestEndsTheWalkAtABanksStart) {
+  // Set before the walk: nothing is walked.
+  const std::vector<std::uint8_t> rom(0x8000, 0x00);
+  CodeMap map(0x8000);
+  std::atomic<bool> stop{true};
+  Recorder recorder;
+  EXPECT_EQ(WalkSource(rom, map, recorder, &stop), 0);
+  EXPECT_TRUE(recorder.steps.empty());
+
+  // Set while bank 00 is walked: bank 01 is not begun.
+  struct StopAfterFirstBank : Recorder {
+    std::atomic<bool>* stop;
+    void BankStart(std::uint32_t bank) {
+      Recorder::BankStart(bank);
+      stop->store(true);
+    }
+  } stopping;
+  stop = false;
+  stopping.stop = &stop;
+  EXPECT_EQ(WalkSource(rom, map, stopping, &stop), 0x4000);
+  EXPECT_EQ(stopping.steps.size(), 1U + 0x4000U);
+  stop = false;
+  Recorder whole;
+  EXPECT_EQ(WalkSource(rom, map, whole, &stop), 0x8000);
 }
 
 TEST(SourceWalk, LabelsAreJumpTargetsThatBeginAnInstruction) {
