@@ -1,0 +1,42 @@
+#include "app/cli_messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace gbtrox::cli {
+
+void PrintError(std::string_view text) {
+  std::string line = "gbtrox-cli: ";
+  line += text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void PrintUsageError(std::string_view error, std::string_view usage) {
+  std::string text(error);
+  text += '\n';
+  text += usage;
+  text += "\nTry 'gbtrox-cli --help' for more.";
+  PrintError(text);
+}
+
+int PrintToStandardOutput(std::string_view text, std::string_view what) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return kExitDone;
+  const int error = errno != 0 ? errno : EIO;
+  std::string message = "cannot write ";
+  message += what;
+  message += " to standard output: ";
+  message += std::strerror(error);
+  PrintError(message);
+  return kExitFailed;
+}
+
+void PrintRunFailure(const RunResult& result, std::string_view /*listing_name*/) {
+  PrintError(result.message);
+}
+
+}  // namespace gbtrox::cli
