@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "run/run_status.h"
 
@@ -17,7 +18,12 @@ ListingWriter::ListingWriter(int fd, std::string name) : fd_(fd), name_(std::mov
   filling_ = free_[--free_size_];
   cursor_ = filling_->bytes.get();
   limit_ = cursor_ + kBufferSize;
-  writer_ = std::thread([this] { WriterLoop(); });
+  try {
+    writer_ = std::thread([this] { WriterLoop(); });
+  } catch (const std::system_error& error) {
+    // A process or memory limit: a run failure like any other.
+    ThrowSystemFailure("Cannot start writing the listing", name_, error.code().value());
+  }
 }
 
 ListingWriter::~ListingWriter() {
