@@ -1,12 +1,13 @@
 // gbtrox-cli: the listing engine for scripts and batch work.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "app/cli_batch.h"
 #include "app/cli_messages.h"
 #include "app/cli_options.h"
 #include "app/cli_progress.h"
+#include "app/cli_request.h"
+#include "app/cli_signals.h"
 #include "app/version.h"
 #include "run/run.h"
 
@@ -15,29 +16,19 @@ using namespace gbtrox::cli;
 namespace {
 
 int ListOneRom(const CliOptions& options) {
-  gbtrox::RunRequest request;
-  request.options = options.columns;
-  request.rom_path = options.operands[0];
-  request.listing_path = options.operands[1];
-  if (request.listing_path == "-") {
-    request.listing_fd = STDOUT_FILENO;
-    request.listing_path = "standard output";
-  }
-
+  const gbtrox::RunRequest request =
+      MakeRunRequest(options, options.operands[0], options.operands[1]);
   TerminalProgress bar;
-  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  const bool show_bar = !options.quiet && WantsProgressBar(request);
   const gbtrox::RunResult result = gbtrox::RunDisassembly(request, show_bar ? &bar : nullptr);
   if (show_bar) bar.Finish(result.ok());
-  if (!result.ok()) {
-    PrintRunFailure(result, request.listing_path);
-    return kExitFailed;
-  }
-  return kExitDone;
+  return ReportRunResult(result, request.listing_path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallSignalHandlers();
   CLI::App app{"Lists a Game Boy or Game Boy Color ROM as Game Boy CPU assembly, one line per "
                "instruction, walking the ROM linearly from its first byte to its last.",
                "gbtrox-cli"};
@@ -61,9 +52,5 @@ int main(int argc, char** argv) {
     PrintUsageError(usage_error, UsageText(app));
     return kExitUsage;
   }
-  if (!options.output_dir.empty()) {
-    PrintError("--output-dir is not available yet");
-    return kExitFailed;
-  }
-  return ListOneRom(options);
+  return options.output_dir.empty() ? ListOneRom(options) : ListIntoFolder(options);
 }

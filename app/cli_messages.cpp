@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/cli_signals.h"
+#include "run/path_text.h"
+
 namespace gbtrox::cli {
 
 void PrintError(std::string_view text) {
@@ -35,8 +38,27 @@ int PrintToStandardOutput(std::string_view text, std::string_view what) {
   return kExitFailed;
 }
 
-void PrintRunFailure(const RunResult& result, std::string_view /*listing_name*/) {
-  PrintError(result.message);
+int ExitStatusForSignal(int signal) { return 128 + signal; }
+
+std::string FailureText(const RunResult& result, std::string_view listing_name) {
+  switch (result.status) {
+    case RunStatus::DiskFull:
+    case RunStatus::SameFile:
+      return EscapeControlBytes(listing_name) + ": " + result.message;
+    case RunStatus::Stopped:
+      return result.message + ", on " + SignalName(StopSignal()) + "; it ends in whole lines";
+    case RunStatus::Done:
+    case RunStatus::Failed:
+      break;
+  }
+  return result.message;
+}
+
+int ReportRunResult(const RunResult& result, std::string_view listing_name) {
+  if (result.ok()) return kExitDone;
+  PrintError(FailureText(result, listing_name));
+  if (result.status == RunStatus::Stopped) return ExitStatusForSignal(StopSignal());
+  return kExitFailed;
 }
 
 }  // namespace gbtrox::cli

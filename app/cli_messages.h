@@ -1,6 +1,7 @@
 // What the command line says, and the exit statuses.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/run_status.h"
@@ -21,8 +22,16 @@ void PrintUsageError(std::string_view error, std::string_view usage);
 // kExitDone, or kExitFailed with a message when the text could not be written.
 int PrintToStandardOutput(std::string_view text, std::string_view what);
 
-// The message of a failed run, naming the listing where the run's own text
-// does not.
-void PrintRunFailure(const RunResult& result, std::string_view listing_name);
+// Exit status of a run stopped by a signal: 128 + its number, as a shell
+// shows a program the signal ended.
+int ExitStatusForSignal(int signal);
+
+// What the command line says of a run that did not end well: the run's own
+// message, with the listing named where the run's fixed texts do not.
+std::string FailureText(const RunResult& result, std::string_view listing_name);
+
+// Says how the run ended, on standard error when it failed, and returns the
+// exit status.
+int ReportRunResult(const RunResult& result, std::string_view listing_name);
 
 }  // namespace gbtrox::cli

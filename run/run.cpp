@@ -94,7 +94,7 @@ RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& lis
   if (end <= rom.length) {
     return {RunStatus::Stopped,
             "The listing " + QuotedName(listing.name()) + " is incomplete: stopped at ROM offset " +
-                std::to_string(end - 1),
+                std::to_string(end - 1) + " of " + std::to_string(rom.length),
             end - 1};
   }
   return {};
