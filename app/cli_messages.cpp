@@ -46,7 +46,8 @@ std::string FailureText(const RunResult& result, std::string_view listing_name) 
     case RunStatus::SameFile:
       return EscapeControlBytes(listing_name) + ": " + result.message;
     case RunStatus::Stopped:
-      return result.message + ", on " + SignalName(StopSignal()) + "; it ends in whole lines";
+      return result.message + ", on " + SignalName(StopSignal()) +
+             (result.stopped_at >= 0 ? "; it ends in whole lines" : "; no listing written");
     case RunStatus::Done:
     case RunStatus::Failed:
       break;

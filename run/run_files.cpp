@@ -57,7 +57,8 @@ FileHandle CopyStreamToMemory(int fd, const std::string& name, const std::atomic
   std::int64_t total = 0;
   while (true) {
     if (StopRequested(stop)) {
-      throw RunFailure{RunStatus::Stopped, "Stopped while reading the ROM " + QuotedName(name), 0};
+      // No listing yet: stopped_at stays -1.
+      throw RunFailure{RunStatus::Stopped, "Stopped while reading the ROM " + QuotedName(name)};
     }
     const ssize_t got = ::read(fd, chunk.get(), kChunk);
     if (got == 0) return copy;

@@ -22,7 +22,8 @@ inline constexpr std::string_view kDiskFullMessage = "Disk Full";
 struct RunResult {
   RunStatus status = RunStatus::Done;
   std::string message;
-  // Stopped: the offset of the first ROM byte the listing does not cover.
+  // Stopped: the offset of the first ROM byte the listing does not cover;
+  // -1 when the run stopped before it began the listing.
   std::int64_t stopped_at = -1;
 
   bool ok() const { return status == RunStatus::Done; }
