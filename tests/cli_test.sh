@@ -63,6 +63,7 @@ cp "$golden/demo.lst" demo.lst
 cp "$golden/demo-dec-ins.lst" demo-dec-ins.lst
 body() { tail -n +2 "$1"; }  # a listing without the line that names the ROM
 { header -; body demo.lst | tail -n +4; } >demo-stdin.lst
+header - >header-stdin.lst
 esc_name=$'esc\e[1m\r\nname.gb'
 cp demo.gb "$esc_name"
 { header "$esc_name"; body demo.lst | tail -n +4; } >demo-esc.lst
@@ -159,9 +160,7 @@ row "control bytes of a name are escaped" 1 \
 row "ROM - from a file on standard input" 0 "" 'same out.lst demo-stdin.lst' \
   '"$cli" - out.lst <demo.gb'
 row "ROM - from a pipe" 0 "" 'same out.lst demo-stdin.lst' 'cat demo.gb | "$cli" - out.lst'
-row "ROM - from a terminal-less empty stream" 0 "" \
-  '[ "$(cat out.lst)" = "$(header - | tr -d "\n")" ] || same out.lst <(header -)' \
-  '"$cli" - out.lst </dev/null'
+row "ROM - from an empty stream" 0 "" 'same out.lst header-stdin.lst' ': | "$cli" - out.lst'
 row "ROM as a process substitution" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
   '"$cli" <(cat demo.gb) out.lst'
 row "ROM as /dev/fd/N" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
@@ -307,11 +306,12 @@ bar() {
   fi
 }
 
-head -c 100 /dev/zero >tiny.gb        # its progress values run up to 99, past 100 lines: clamped
+head -c 149 /dev/zero >tiny.gb  # its progress values run up to 148: clamped at 100
 head -c 32768 /dev/zero >step328.gb   # the run's last value is 99
 bar "small ROM ends at 100 %" 80 stderr 'bar_ok screen 80' tiny.gb out.lst
 bar "32 KiB ROM ends at 100 %" 80 stderr 'bar_ok screen 80' step328.gb out.lst
-bar "empty ROM ends at 100 %" 80 stderr 'bar_ok screen 80' /dev/fd/0 out.lst
+: >empty.gb
+bar "empty ROM ends at 100 %" 80 stderr 'bar_ok screen 80' empty.gb out.lst
 bar "fitted to 30 columns" 30 stderr 'bar_ok screen 30' zero1m.gb out.lst
 bar "fitted to 12 columns" 12 stderr 'bar_ok screen 12' step328.gb out.lst
 bar "only standard output on the terminal: no bar" 80 stdout \
