@@ -161,6 +161,8 @@ row "ROM - from a file on standard input" 0 "" 'same out.lst demo-stdin.lst' \
   '"$cli" - out.lst <demo.gb'
 row "ROM - from a pipe" 0 "" 'same out.lst demo-stdin.lst' 'cat demo.gb | "$cli" - out.lst'
 row "ROM - from an empty stream" 0 "" 'same out.lst header-stdin.lst' ': | "$cli" - out.lst'
+row "ROM - of 2 GiB" 1 'Cannot list the ROM "-": the file is 2 GiB or larger' kept \
+  'truncate -s 2G huge.gb; "$cli" - out.lst <huge.gb; status=$?; rm huge.gb; exit $status'
 row "ROM as a process substitution" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
   '"$cli" <(cat demo.gb) out.lst'
 row "ROM as /dev/fd/N" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
