@@ -48,7 +48,7 @@ void RegisterOptions(CLI::App& app, CliOptions& options) {
                  "with --output-dir, list N ROMs at once (default: one per processor)")
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
-  app.add_option("operands", options.operands,
+  app.add_option("OPERAND", options.operands,
                  "ROM LISTING, or with --output-dir one or more ROMs; - as ROM reads standard "
                  "input, - as LISTING writes standard output")
       ->type_name("");

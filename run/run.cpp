@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -118,6 +119,11 @@ RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) 
     return {failure.status, failure.message, failure.stopped_at};
   } catch (const std::bad_alloc&) {
     return {RunStatus::Failed, "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+  } catch (const std::exception& error) {
+    // Whatever else the library may throw (a lock, a thread) ends the run
+    // like any failure, never the program.
+    return {RunStatus::Failed,
+            "Cannot list the ROM " + QuotedName(request.rom_path) + ": " + error.what()};
   }
 }
 
