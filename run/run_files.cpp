@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "run/path_text.h"
@@ -72,11 +73,14 @@ FileHandle CopyStreamToMemory(int fd, const std::string& name, const std::atomic
                    "the stream is 2 GiB or longer; ROMs must be smaller than 2 GiB");
     }
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(copy.get(), chunk.get() + done, static_cast<std::size_t>(got - done));
+      const ssize_t put =
+          ::write(copy.get(), chunk.get() + done, static_cast<std::size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) {
-        // Room in memory, not on a disk: never the listing's Disk Full.
-        ThrowFailure(kReadRom, name, "not enough memory to hold the stream");
+        // Room in memory (or a file-size limit), not on a disk: never the
+        // listing's Disk Full.
+        ThrowFailure(kReadRom, name,
+                     "cannot hold the stream in memory: " + std::system_category().message(errno));
       }
       done += put;
     }

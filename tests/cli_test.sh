@@ -163,6 +163,9 @@ row "ROM - from a pipe" 0 "" 'same out.lst demo-stdin.lst' 'cat demo.gb | "$cli"
 row "ROM - from an empty stream" 0 "" 'same out.lst header-stdin.lst' ': | "$cli" - out.lst'
 row "ROM - of 2 GiB" 1 'Cannot list the ROM "-": the file is 2 GiB or larger' kept \
   'truncate -s 2G huge.gb; "$cli" - out.lst <huge.gb; status=$?; rm huge.gb; exit $status'
+row "stream ROM past the file-size limit" 1 \
+  'Cannot read the ROM "-": cannot hold the stream in memory: File too large' kept \
+  'ulimit -f 64; head -c 200000 zero.gb | "$cli" - out.lst'
 row "ROM as a process substitution" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
   '"$cli" <(cat demo.gb) out.lst'
 row "ROM as /dev/fd/N" 0 "" 'diff <(body out.lst) <(body demo.lst) >/dev/null' \
