@@ -25,6 +25,9 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
+// Throws the failure WhyOutputCannotBeMade gives, if any, naming the ROM.
+void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length);
+
 // Writes the output the request asks for, the sources and the listing with
 // the names of `names`; when made_labels is given, it receives the labels
 // made that `names` does not name. Once stop_requested turns true the output
