@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -392,6 +393,22 @@ TEST_F(NamedListingTest, WritesTheNamesReadAndTheLabelsMadeSorted) {
             "00:0150 Later\n"
             "00:0150 .data:10\n"
             "00:C000 wVar\n");
+}
+
+TEST_F(NamedListingTest, AStoppedRunWritesNoSym) {
+  const std::atomic<bool> stop{true};
+  RunRequest request{.rom_path = Write("rom.gb", std::string(0x20000, '\0')),
+                     .listing_path = (dir_ / "rom.lst").string(),
+                     .options = {},
+                     .stop = &stop};
+  request.sym_path = Write("in.sym", "00:0150 Main\n");
+  request.write_sym_path = Write("out.sym", "00:0000 Old\n");
+  const RunResult result = RunDisassembly(request, nullptr);
+  EXPECT_EQ(result.status, RunStatus::Stopped) << result.message;
+  EXPECT_EQ(Read(request.write_sym_path), "00:0000 Old\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 4u) << "rom.gb, rom.lst, in.sym, out.sym and nothing else";
 }
 
 TEST_F(NamedListingTest, WriteSymAloneLeavesTheListingAsItIs) {
