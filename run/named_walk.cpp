@@ -129,6 +129,7 @@ class NamedWalk {
 
  private:
   static char* Put(char* out, std::string_view text) {
+    if (text.empty()) return out;  // an empty view may hold no pointer
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
