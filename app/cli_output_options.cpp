@@ -1,9 +1,6 @@
 #include "app/cli_output_options.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include "run/other_outputs.h"
 
 namespace gbtrox::cli {
 
@@ -11,45 +8,42 @@ void AddOutputOptions(CLI::App& app, OutputChoice& choice) {
   app.add_option("--syntax", choice.syntax,
                  "write assembler source that rebuilds the ROM byte for byte: gas (GNU as, "
                  "gbz80) or sdas (sdasgb)")
-      ->check(CLI::IsMember({"gas", "sdas"}));
-  app.add_flag("--bank-address", choice.bank_address,
-               "addresses as bank:address, jump targets as the CPU address they reach");
-  app.add_flag("--trace", choice.trace,
-               "decode only what the program can reach from its entry points, the rest as data; "
-               "warnings and a summary on standard error");
-  app.add_flag("--header", choice.header,
-               "print the cartridge header of ROM and exit without a listing");
+      ->check(CLI::IsMember({"gas", "sdas"}))
+      ->type_name("gas|sdas");
+  app.add_flag_callback("--bank-address", [&choice] { choice.bank_address = true; },
+                        "addresses as bank:address, jump targets as the CPU address they reach")
+      ->disable_flag_override();
+  app.add_flag_callback("--trace", [&choice] { choice.trace = true; },
+                        "decode only what the program can reach from its entry points, the rest "
+                        "as data; warnings and a summary on standard error")
+      ->disable_flag_override();
+  app.add_flag_callback("--header", [&choice] { choice.header = true; },
+                        "print the cartridge header of ROM and write no listing")
+      ->disable_flag_override();
 }
 
-std::optional<std::string> ApplyOutputChoice(const OutputChoice& choice, RunRequest& request) {
+std::string CheckOutputChoice(const OutputChoice& choice, std::size_t operand_count,
+                              bool into_folder) {
+  if (!choice.header) return {};
+  if (into_folder) return "--header works without --output-dir";
+  if (!choice.syntax.empty() || choice.bank_address || choice.trace) {
+    return "--header goes with none of --syntax, --bank-address and --trace";
+  }
+  if (operand_count == 0) return "the ROM is missing";
+  if (operand_count != 1) return "--header takes one ROM and no LISTING";
+  return {};
+}
+
+void ApplyOutputChoice(const OutputChoice& choice, RunRequest& request) {
   request.bank_address = choice.bank_address;
   request.trace = choice.trace;
+  if (choice.syntax == "gas") request.output = OutputKind::GasSource;
+  if (choice.syntax == "sdas") request.output = OutputKind::SdasSource;
   if (choice.header) {
-    if (!request.listing_path.empty()) return "--header takes a ROM and no LISTING";
-    if (!choice.syntax.empty() || choice.bank_address || choice.trace) {
-      return "--header goes with none of --syntax, --bank-address and --trace";
-    }
     request.output = OutputKind::HeaderReport;
     request.listing_fd = STDOUT_FILENO;
     request.listing_path = "standard output";
-    return std::nullopt;
   }
-  if (request.listing_path.empty()) return "LISTING is required";
-  if (choice.syntax == "gas") request.output = OutputKind::GasSource;
-  if (choice.syntax == "sdas") request.output = OutputKind::SdasSource;
-  return std::nullopt;
-}
-
-std::optional<std::string> CheckBeforeRun(const RunRequest& request) {
-  struct stat info;
-  if (request.output != OutputKind::SdasSource || ::stat(request.rom_path.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  if (const char* reason = WhyOutputCannotBeMade(request, info.st_size)) {
-    return "Cannot write a source of \"" + request.rom_path + "\": " + reason;
-  }
-  return std::nullopt;
 }
 
 }  // namespace gbtrox::cli

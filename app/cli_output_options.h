@@ -3,10 +3,10 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <optional>
+#include <cstddef>
 #include <string>
 
-#include "run/run.h"
+#include "run/run_request.h"
 
 namespace gbtrox::cli {
 
@@ -19,9 +19,13 @@ struct OutputChoice {
 
 void AddOutputOptions(CLI::App& app, OutputChoice& choice);
 
-// Puts the choice into the request, whose paths are parsed already. A
-// message for bad usage (exit 2) when the choice does not fit the arguments.
-std::optional<std::string> ApplyOutputChoice(const OutputChoice& choice, RunRequest& request);
+// The usage error of a choice that does not fit the operands (--header takes
+// one ROM and nothing else), or an empty text.
+std::string CheckOutputChoice(const OutputChoice& choice, std::size_t operand_count,
+                              bool into_folder);
+
+// Puts the choice into the request; --header writes to standard output.
+void ApplyOutputChoice(const OutputChoice& choice, RunRequest& request);
 
 // Whether a run of this request shows a progress bar: the header report is
 // over before a bar would say anything.
@@ -29,8 +33,9 @@ inline bool ShowsProgress(const RunRequest& request) {
   return request.output != OutputKind::HeaderReport;
 }
 
-// A reason the run cannot make what was asked for this ROM, found before
-// anything is opened for writing, or nothing (the run then reports the rest).
-std::optional<std::string> CheckBeforeRun(const RunRequest& request);
+// The extension of the files --output-dir makes for this choice.
+inline const char* OutputExtension(const OutputChoice& choice) {
+  return choice.syntax.empty() ? ".txt" : ".s";
+}
 
 }  // namespace gbtrox::cli

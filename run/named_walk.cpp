@@ -142,6 +142,7 @@ class NamedWalk {
   }
 
   static char* Put(char* out, std::string_view text) {
+    if (text.empty()) return out;  // an empty view may hold no pointer
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
@@ -216,15 +217,19 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
   return AddZeros2(name_offset, out + 3);
 }
 
-void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels, int bank_digits) {
+std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
+                              const ListingOptions& options, ListingWriter& out,
+                              ProgressReceiver* progress, const SymbolTable& names,
+                              std::vector<MadeLabel>* made_labels, int bank_digits,
+                              const std::atomic<bool>* stop_requested) {
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;
   NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
   std::int64_t position = 1;
   while (position <= rom_length) {
+    // Once a window: the lines so far are whole.
+    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) break;
     const RomWindow window = rom.WindowAt(position);
     const std::int64_t stop = std::min<std::int64_t>(
         rom_length + 1,
@@ -240,6 +245,7 @@ void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOpti
     }
   }
   if (made_labels != nullptr) *made_labels = walk.MadeLabels();
+  return position;
 }
 
 std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,

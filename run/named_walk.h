@@ -53,13 +53,17 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
                      std::int64_t instruction_offset, int bank_digits, char* out);
 
 // Lists the whole ROM like the plain walk (or, with bank_digits above 0,
-// like the listing with bank addresses), with the names of `names`. When
+// like the listing with bank addresses), with the names of `names`, and
+// returns the position of the first byte not listed: past the end of the
+// ROM, or where it stopped once stop_requested turned true. When
 // made_labels is given, it receives, in order, every target of jr, jp, call
 // and rst that the walk reaches and that starts an instruction of the walk,
 // named as the sources name their labels (B01_4A2F).
-void WalkRomWithNames(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-                      ListingWriter& out, ProgressReceiver* progress, const SymbolTable& names,
-                      std::vector<MadeLabel>* made_labels, int bank_digits = 0);
+std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
+                              const ListingOptions& options, ListingWriter& out,
+                              ProgressReceiver* progress, const SymbolTable& names,
+                              std::vector<MadeLabel>* made_labels, int bank_digits = 0,
+                              const std::atomic<bool>* stop_requested = nullptr);
 
 // The same over a traced ROM held whole: the instructions that the code
 // map marks, the rest as the traced listing's data lines, each after the

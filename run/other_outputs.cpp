@@ -103,16 +103,20 @@ std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
   return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
 }
 
-void WriteHeaderOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                       ListingWriter& out) {
-  if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
-    ThrowFailure("Cannot read the cartridge header of", request.rom_path, reason);
-  }
+void WriteHeaderOutput(RomReader& rom, std::int64_t rom_length, ListingWriter& out) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   out.Append(HeaderReport(bytes));
 }
 
 }  // namespace
+
+void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length) {
+  if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
+    ThrowFailure(request.output == OutputKind::HeaderReport ? "Cannot read the cartridge header of"
+                                                            : "Cannot write a source of",
+                 request.rom_path, reason);
+  }
+}
 
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length) {
   if (request.output == OutputKind::HeaderReport && rom_length < kHeaderEnd) {
@@ -138,21 +142,19 @@ std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::in
       if (names.HasNames() || made_labels != nullptr) {
         const int bank_digits = BankDigits(rom_length);
         out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
-        WalkRomWithNames(rom, rom_length, request.options, out, progress, names, made_labels,
-                         bank_digits);
-        return rom_length + 1;
+        return WalkRomWithNames(rom, rom_length, request.options, out, progress, names,
+                                made_labels, bank_digits, stop_requested);
       }
       return WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
                                      progress, stop_requested);
     case OutputKind::GasSource:
     case OutputKind::SdasSource:
-      if (const char* reason = WhyOutputCannotBeMade(request, rom_length)) {
-        ThrowFailure("Cannot write a source of", request.rom_path, reason);
-      }
+      CheckOutputCanBeMade(request, rom_length);
       return WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels,
                                stop_requested, report);
     case OutputKind::HeaderReport:
-      WriteHeaderOutput(request, rom, rom_length, out);
+      CheckOutputCanBeMade(request, rom_length);
+      WriteHeaderOutput(rom, rom_length, out);
       break;
   }
   return rom_length + 1;

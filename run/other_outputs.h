@@ -25,11 +25,14 @@ inline constexpr std::int64_t kSdasRomLimit = std::int64_t{256} * 0x4000;
 // reason, for the front ends to check before they open anything.
 const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_length);
 
-// Writes the output the request asks for; the sources and the listing
-// take the names of `names`, and when made_labels is given it receives the
-// labels the output made that `names` does not name. With a trace, the
-// names not marked as data are entry points too, and the trace's warnings
-// and summary go into report. Once stop_requested turns true the output
+// Throws the failure WhyOutputCannotBeMade gives, if any, naming the ROM.
+void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length);
+
+// Writes the output the request asks for, the sources and the listing with
+// the names of `names`; when made_labels is given, it receives the labels
+// made that `names` does not name. With a trace, the names not marked as
+// data are entry points too, and the trace's warnings and summary go into
+// report. Once stop_requested turns true the output
 // ends early, after whole lines; returns the 1-based position reached, past
 // rom_length when the output is whole.
 std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,

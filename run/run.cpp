@@ -1,21 +1,21 @@
 #include "run/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
-#include "run/file_handle.h"
 #include "run/listing_writer.h"
 #include "run/named_walk.h"
 #include "run/other_outputs.h"
+#include "run/path_text.h"
 #include "run/rom_reader.h"
+#include "run/run_files.h"
 #include "run/whole_file.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
@@ -24,61 +24,11 @@ namespace gbtrox {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-[[noreturn]] void ThrowSameFile() {
-  throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
-}
-
-struct OpenRom {
-  FileHandle handle;
-  struct stat info;
-};
-
-OpenRom OpenRomForReading(const std::string& path) {
-  OpenRom rom{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), {}};
-  if (!rom.handle.is_open()) ThrowSystemFailure("Cannot open the ROM", path, errno);
-  if (::fstat(rom.handle.get(), &rom.info) != 0) {
-    ThrowSystemFailure("Cannot open the ROM", path, errno);
-  }
-  if (S_ISDIR(rom.info.st_mode)) ThrowSystemFailure("Cannot open the ROM", path, EISDIR);
-  if (!S_ISREG(rom.info.st_mode)) ThrowFailure("Cannot open the ROM", path, "not a regular file");
-  if (rom.info.st_size >= kRomLengthLimit) {
-    ThrowFailure("Cannot list the ROM", path,
-                 "the file is 2 GiB or larger; ROMs must be smaller than 2 GiB");
-  }
-  return rom;
-}
-
-// The identity check runs before the listing is opened for writing and again
-// on the opened file, so that no name for the ROM (a link, another spelling
-// of the path) can get it emptied.
-FileHandle OpenListingForWriting(const std::string& path, const struct stat& rom_info) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && SameFile(info, rom_info)) ThrowSameFile();
-
-  FileHandle listing(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!listing.is_open()) ThrowSystemFailure("Cannot create the listing", path, errno);
-  if (::fstat(listing.get(), &info) != 0) {
-    ThrowSystemFailure("Cannot create the listing", path, errno);
-  }
-  if (SameFile(info, rom_info)) ThrowSameFile();
-  if (S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(listing.get(), 0) != 0) {
-    ThrowSystemFailure("Cannot empty the listing", path, errno);
-  }
-  return listing;
-}
-
-void CheckListingDescriptor(int fd, const std::string& name, const struct stat& rom_info) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) ThrowSystemFailure("Cannot write the listing", name, errno);
-  if (SameFile(info, rom_info)) ThrowSameFile();
-}
-
-void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-             ListingWriter& out, ProgressReceiver* progress) {
+// Returns the position of the first byte not listed: past the end of the
+// ROM, or where the walk stopped on request.
+std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
+                     ListingWriter& out, ProgressReceiver* progress,
+                     const std::atomic<bool>* stop_requested) {
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;  // never above 149, see ProgressStepFor
@@ -86,6 +36,10 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   const OneByteInstructionColumns one_byte(options);
   std::int64_t position = 1;
   while (position <= rom_length) {
+    // Once a window: the lines so far are whole, and the test costs nothing.
+    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
+      return position;
+    }
     const RomWindow window = rom.WindowAt(position);
     char* cursor = out.Reserve();
     char* last_line_start = out.LastLineStart();
@@ -120,12 +74,7 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
     }
     out.Commit(cursor);  // before the next window's read, which may fail
   }
-}
-
-bool SameFileAsPath(const std::string& path, const struct stat& info) {
-  struct stat other;
-  return !path.empty() && path != "-" && ::stat(path.c_str(), &other) == 0 &&
-         SameFile(other, info);
+  return position;
 }
 
 SymFile ReadSymbols(const std::string& path) {
@@ -137,30 +86,78 @@ SymFile ReadSymbols(const std::string& path) {
   }
 }
 
-// The symbol file read must not be emptied as the listing, and the one
-// written must not replace the ROM or the listing.
-void CheckSymbolFilesBeforeListing(const RunRequest& request, const struct stat& rom_info) {
-  if (SameFileAsPath(request.write_sym_path, rom_info)) ThrowSameFile();
+bool SameFileAsPath(const std::string& path, const struct stat& info) {
+  struct stat other;
+  return !path.empty() && path != "-" && ::stat(path.c_str(), &other) == 0 &&
+         other.st_dev == info.st_dev && other.st_ino == info.st_ino;
+}
+
+// The .sym file read must not be emptied as the listing, and the one
+// written must not take the place of the ROM or of the listing.
+void CheckSymbolFiles(const RunRequest& request, const RomFile& rom, const ListingFile& listing) {
+  if (SameFileAsPath(request.write_sym_path, rom.info)) {
+    throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
+  }
   struct stat listing_info;
-  if (request.listing_fd < 0 && ::stat(request.listing_path.c_str(), &listing_info) == 0 &&
-      SameFileAsPath(request.write_sym_path, listing_info)) {
+  if (::fstat(listing.fd(), &listing_info) != 0) return;
+  if (SameFileAsPath(request.write_sym_path, listing_info)) {
     ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
   }
-  struct stat sym_info;
-  if (!request.sym_path.empty() && request.listing_fd < 0 &&
-      ::stat(request.sym_path.c_str(), &sym_info) == 0 &&
-      SameFileAsPath(request.listing_path, sym_info)) {
-    ThrowFailure("Cannot create the listing", request.listing_path,
-                 "it is the symbol file being read");
+  if (SameFileAsPath(request.sym_path, listing_info)) {
+    ThrowFailure("Cannot create the listing", listing.name(), "it is the symbol file being read");
   }
 }
 
-void CheckSymbolFileAfterListing(const RunRequest& request, int listing_fd) {
-  struct stat listing_info;
-  if (!request.write_sym_path.empty() && ::fstat(listing_fd, &listing_info) == 0 &&
-      SameFileAsPath(request.write_sym_path, listing_info)) {
-    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
+// Everything the listing needs is taken (the read window, the output
+// buffers, the writer thread, the written .sym's new file) before the
+// listing is emptied.
+RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& listing,
+                       const SymFile& symbols, ProgressReceiver* progress) {
+  RomReader reader(rom.fd, rom.length, request.rom_path);
+  ListingWriter out(listing.fd(), listing.name());
+  CheckOutputCanBeMade(request, rom.length);  // before anything of the listing's is emptied
+  CheckSymbolFiles(request, rom, listing);
+  const bool write_sym = !request.write_sym_path.empty();
+  std::optional<WholeFileOutput> sym_output;
+  if (write_sym) sym_output.emplace(request.write_sym_path, "the symbols");
+  const SymbolTable names(symbols, request.hardware_names, rom.length);
+  std::vector<MadeLabel> made_labels;
+  listing.Start();
+  if (progress != nullptr) progress->SetRange(0, 100);
+
+  const bool plain_listing = IsPlainListing(request);
+  if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
+  std::int64_t end = 0;
+  RunResult result;
+  try {
+    std::vector<MadeLabel>* made = write_sym ? &made_labels : nullptr;
+    if (!plain_listing) {
+      end = WriteOtherOutput(request, reader, rom.length, out, progress, names, made, result,
+                             request.stop);
+    } else if (names.HasNames() || write_sym) {
+      end = WalkRomWithNames(reader, rom.length, request.options, out, progress, names, made, 0,
+                             request.stop);
+    } else {
+      end = WalkRom(reader, rom.length, request.options, out, progress, request.stop);
+    }
+  } catch (const RunFailure&) {
+    out.FlushQuietly();
+    throw;
   }
+  out.Flush();
+  if (const int error = listing.Close(); error != 0) {
+    ThrowSystemFailure("Cannot close the listing", listing.name(), error);
+  }
+  rom.owned.Close();
+  // A stopped run writes no .sym: its labels would be those of part of the ROM.
+  if (sym_output && end > rom.length) sym_output->Commit(names.WriteSym(made_labels));
+  if (end <= rom.length) {
+    return {RunStatus::Stopped,
+            "The listing " + QuotedName(listing.name()) + " is incomplete: stopped at ROM offset " +
+                std::to_string(end - 1) + " of " + std::to_string(rom.length),
+            end - 1};
+  }
+  return result;
 }
 
 }  // namespace
@@ -174,57 +171,19 @@ std::int32_t ProgressStepFor(std::int64_t rom_length) {
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {
-    OpenRom rom = OpenRomForReading(request.rom_path);
-    const SymFile symbols = ReadSymbols(request.sym_path);
-    CheckSymbolFilesBeforeListing(request, rom.info);
-    std::optional<WholeFileOutput> sym_output;
-    if (!request.write_sym_path.empty()) sym_output.emplace(request.write_sym_path, "the symbols");
-    FileHandle listing;
-    int listing_fd = request.listing_fd;
-    if (listing_fd >= 0) {
-      CheckListingDescriptor(listing_fd, request.listing_path, rom.info);
-    } else {
-      listing = OpenListingForWriting(request.listing_path, rom.info);
-      listing_fd = listing.get();
-    }
-    CheckSymbolFileAfterListing(request, listing_fd);
-    const std::int64_t rom_length = rom.info.st_size;
-    const SymbolTable names(symbols, request.hardware_names, rom_length);
-    const bool write_sym = !request.write_sym_path.empty();
-    std::vector<MadeLabel> made_labels;
-    if (progress != nullptr) progress->SetRange(0, 100);
-
-    ListingWriter out(listing_fd, request.listing_path);
-    RomReader reader(rom.handle.get(), rom_length, request.rom_path);
-    const bool plain_listing = IsPlainListing(request);
-    if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
-    RunResult result;
-    try {
-      if (plain_listing && (names.HasNames() || write_sym)) {
-        WalkRomWithNames(reader, rom_length, request.options, out, progress, names,
-                         write_sym ? &made_labels : nullptr);
-      } else if (plain_listing) {
-        WalkRom(reader, rom_length, request.options, out, progress);
-      } else {
-        WriteOtherOutput(request, reader, rom_length, out, progress, names,
-                         write_sym ? &made_labels : nullptr, result);
-      }
-    } catch (const RunFailure&) {
-      out.FlushQuietly();
-      throw;
-    }
-    out.Flush();
-    if (const int error = listing.Close(); error != 0) {
-      ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
-    }
-    rom.handle.Close();
-    if (sym_output) sym_output->Commit(names.WriteSym(made_labels));
-    return result;
+    RomFile rom = OpenRom(request);
+    const SymFile symbols = ReadSymbols(request.sym_path);  // a bad one fails before the listing
+    ListingFile listing = OpenListing(request.listing_path, request.listing_fd, rom.info);
+    return WriteListing(request, rom, listing, symbols, progress);
   } catch (const RunFailure& failure) {
-    return {failure.status, failure.message, {}, {}};
+    return {failure.status, failure.message, failure.stopped_at};
   } catch (const std::bad_alloc&) {
-    return {RunStatus::Failed, "Not enough memory to list the ROM \"" + request.rom_path + "\"",
-            {}, {}};
+    return {RunStatus::Failed, "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+  } catch (const std::exception& error) {
+    // Whatever else the library may throw (a lock, a thread) ends the run
+    // like any failure, never the program.
+    return {RunStatus::Failed,
+            "Cannot list the ROM " + QuotedName(request.rom_path) + ": " + error.what()};
   }
 }
 

@@ -375,10 +375,6 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
   } else if (!remark.empty()) {
     line = Put(line, "\t; ");
   }
-  if (remark.empty()) {  // an empty view may have no characters to copy from at all
-    lines_.End(line);
-    return;
-  }
   // A remark is cut rather than let the line outgrow its room.
   const auto used = static_cast<std::size_t>(line - start);
   lines_.End(Put(line, remark.substr(0, std::min(remark.size(), SourceLines::kRoom - 1 - used))));

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,7 @@ TEST(SymFileTest, ReadsTheLinesOfTheFormat) {
       {"no bank", "C000 wVar\n", {"C000 wVar"}},
       {"CR LF", "00:0150 Main\r\n00:0160 Next\r\n", {"00:0150 Main", "00:0160 Next"}},
       {"no line end at the end", "00:0150 Main", {"00:0150 Main"}},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "00:0150 Main\n", {"00:0150 Main"}},
       {"comments and blank lines",
        "; made by hand\n\n  \t\n00:0150 Main ; the entry\n;00:0160 Gone\n\t00:0170 Tabbed\t\n",
        {"00:0150 Main", "00:0170 Tabbed"}},
@@ -110,8 +112,8 @@ TEST(SymFileTest, ABadLineIsAnErrorNamingTheFileAndTheLine) {
        "x.sym:1: the name \":\" has a character other than letters, digits and _ @ # $ ."},
       {"bad character", "00:0150 Bad!Chars\n",
        "x.sym:1: the name \"Bad!Chars\" has a character other than letters, digits and _ @ # $ ."},
-      {"a CR inside a line", "00:0150 Ma\rin\n",
-       "x.sym:1: the name \"Ma\rin\" has a character other than letters, digits and _ @ # $ ."},
+      {"a CR inside a line, escaped in the message", "00:0150 Ma\rin\n",
+       "x.sym:1: the name \"Ma\\rin\" has a character other than letters, digits and _ @ # $ ."},
       {"first character a digit", "00:0150 1st\n", "x.sym:1: the name \"1st\" starts with a digit"},
       {"local with no global", "; top\n00:0152 .loop\n",
        "x.sym:2: the local name \".loop\" has no global name above it"},
@@ -120,7 +122,7 @@ TEST(SymFileTest, ABadLineIsAnErrorNamingTheFileAndTheLine) {
       {"block without a length", "0D:4800 .data:zz\n",
        "x.sym:1: the block \".data:zz\" has no length in hexadecimal bytes"},
       {"block with a control character", "0D:4800 .data:20\rx\n",
-       "x.sym:1: the block \".data:20\rx\" has a character other than letters, digits and : , ."},
+       "x.sym:1: the block \".data:20\\rx\" has a character other than letters, digits and : , ."},
       {"name too long", "00:0150 " + std::string(256, 'n') + "\n",
        "x.sym:1: the name \"" + std::string(256, 'n') + "\" is longer than 255 characters"},
   };
@@ -392,6 +394,22 @@ TEST_F(NamedListingTest, WritesTheNamesReadAndTheLabelsMadeSorted) {
             "00:0150 Later\n"
             "00:0150 .data:10\n"
             "00:C000 wVar\n");
+}
+
+TEST_F(NamedListingTest, AStoppedRunWritesNoSym) {
+  const std::atomic<bool> stop{true};
+  RunRequest request{.rom_path = Write("rom.gb", std::string(0x20000, '\0')),
+                     .listing_path = (dir_ / "rom.lst").string(),
+                     .options = {},
+                     .stop = &stop};
+  request.sym_path = Write("in.sym", "00:0150 Main\n");
+  request.write_sym_path = Write("out.sym", "00:0000 Old\n");
+  const RunResult result = RunDisassembly(request, nullptr);
+  EXPECT_EQ(result.status, RunStatus::Stopped) << result.message;
+  EXPECT_EQ(Read(request.write_sym_path), "00:0000 Old\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 4u) << "rom.gb, rom.lst, in.sym, out.sym and nothing else";
 }
 
 TEST_F(NamedListingTest, WriteSymAloneLeavesTheListingAsItIs) {
