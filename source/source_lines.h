@@ -53,7 +53,7 @@ class SourceLines {
 
 // Small writers of the pieces of a line; each returns the end of what it wrote.
 inline char* Put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty view may hold null
   return out + text.size();
 }
 
