@@ -66,6 +66,13 @@ check "an unresolved call is a warning with its address" \
   contains "$err" "gbtrox-cli: warning: 00150 (00:0150): call to 4000 from bank 00 with no bank selected before it; not followed"
 check "the summary counts it" contains "$err" "1 path left unresolved"
 
+# With --output-dir each ROM's line carries its summary.
+mkdir listings
+run --trace --output-dir listings small.gb banks.gb
+check "--trace with --output-dir exits 0" [ "$status" -eq 0 ]
+check "each ROM's line carries its summary" \
+  contains "$out" '"banks.gb" -> "listings/banks.txt"; trace: 257 bytes of code, 65279 bytes of data, 1 path left unresolved'
+
 # 150 times jr nz over an undefined opcode: 150 warnings, the first 100 shown.
 head -c 1024 /dev/zero >many.gb
 printf '\x00\xC3\x50\x01' | dd of=many.gb bs=1 seek=256 conv=notrunc status=none
