@@ -242,6 +242,8 @@ bool SymFile::IsData(const SymName& name) const {
 
 SymFile ParseSymFile(std::string_view text, std::string_view file_name) {
   Parser parser(file_name);
+  // Editors on some systems begin a text file with a UTF-8 byte order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

@@ -2,7 +2,7 @@
 // one "BB:AAAA Name" a line.
 //
 // Read:
-// - Lines end in LF or CR LF. ";" starts a comment that runs to the line's
+// - Lines end in LF or CR LF; a UTF-8 byte order mark at the start is skipped. ";" starts a comment that runs to the line's
 //   end, on a line of its own or after an entry. Blank lines, and blanks
 //   (spaces, tabs) around and between the words, are allowed.
 // - The first word is the place: BANK:ADDRESS or ADDRESS alone, both in

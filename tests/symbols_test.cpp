@@ -55,6 +55,7 @@ TEST(SymFileTest, ReadsTheLinesOfTheFormat) {
       {"no bank", "C000 wVar\n", {"C000 wVar"}},
       {"CR LF", "00:0150 Main\r\n00:0160 Next\r\n", {"00:0150 Main", "00:0160 Next"}},
       {"no line end at the end", "00:0150 Main", {"00:0150 Main"}},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "00:0150 Main\n", {"00:0150 Main"}},
       {"comments and blank lines",
        "; made by hand\n\n  \t\n00:0150 Main ; the entry\n;00:0160 Gone\n\t00:0170 Tabbed\t\n",
        {"00:0150 Main", "00:0170 Tabbed"}},
