@@ -90,6 +90,13 @@ check "both to standard output says why" \
   contains "$err" "the listing and the written symbols cannot both go to standard output"
 run --header --sym good.sym rom.gb
 check "--header with --sym is bad usage" [ "$status" -eq 2 ]
+mkdir -p listings
+run --sym good.sym --output-dir listings rom.gb
+check "--sym with --output-dir is bad usage" [ "$status" -eq 2 ]
+printf '\xE0\x40' >ldh.gb
+run --quiet --hw-names --output-dir listings ldh.gb
+check "--hw-names with --output-dir exits 0" [ "$status" -eq 0 ]
+check "--hw-names with --output-dir names the register" grep -q 'ld   (LCDC),a' listings/ldh.txt
 
 # The .sym read may be rewritten in place; a folder that does not exist
 # fails before the listing is touched.
