@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "decoder/hex_text.h"
+#include "run/path_text.h"
 
 namespace gbtrox {
 
@@ -87,7 +88,7 @@ class Parser {
     if (words.empty()) return;
     const std::string_view place_word = words[0];
     if (words.size() == 1) {
-      Fail("no name after \"" + std::string(place_word) + "\"; a line is \"BB:AAAA Name\"");
+      Fail("no name after " + QuotedName(place_word) + "; a line is \"BB:AAAA Name\"");
     }
     std::optional<SymPlace> place = ParsePlace(place_word);
     if (!place) return;  // the boot ROM's
@@ -105,7 +106,7 @@ class Parser {
 
  private:
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw SymError(std::string(file_name_) + ":" + std::to_string(number_) + ": " + reason);
+    throw SymError(EscapeControlBytes(file_name_) + ":" + std::to_string(number_) + ": " + reason);
   }
 
   std::optional<SymPlace> ParsePlace(std::string_view word) const {
@@ -120,7 +121,7 @@ class Parser {
       }
       place.bank = ParseHex(bank, kLargestBank);
       if (!place.bank) {
-        Fail("the bank \"" + std::string(bank) + "\" is not hexadecimal from 0 to FFFF");
+        Fail("the bank " + QuotedName(bank) + " is not hexadecimal from 0 to FFFF");
       }
     }
     place.address = CheckAddress(address, word);
@@ -131,8 +132,8 @@ class Parser {
     const std::optional<std::uint32_t> value =
         address.size() <= 4 ? ParseHex(address, 0xFFFF) : std::nullopt;
     if (!value) {
-      Fail("\"" + std::string(word) +
-           "\" is not a place; a line starts with BB:AAAA or AAAA in hexadecimal");
+      Fail(QuotedName(word) +
+           " is not a place; a line starts with BB:AAAA or AAAA in hexadecimal");
     }
     return static_cast<std::uint16_t>(*value);
   }
@@ -143,14 +144,14 @@ class Parser {
       const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == ':' || c == ',' || c == '.';
       if (!ok) {
-        Fail("the block \"" + std::string(mark) +
-             "\" has a character other than letters, digits and : , .");
+        Fail("the block " + QuotedName(mark) +
+             " has a character other than letters, digits and : , .");
       }
     }
     const std::string_view length = rest.substr(0, rest.find(':'));
     const std::optional<std::uint32_t> value = ParseHex(length, 0x7FFFFFFF);
     if (!value || *value == 0) {
-      Fail("the block \"" + std::string(mark) + "\" has no length in hexadecimal bytes");
+      Fail("the block " + QuotedName(mark) + " has no length in hexadecimal bytes");
     }
     file_.blocks.push_back({place, kind, *value, std::string(mark), number_});
   }
@@ -160,21 +161,21 @@ class Parser {
     std::string full(name);
     if (name.front() == '.') {
       if (scope_.empty()) {
-        Fail("the local name \"" + full + "\" has no global name above it");
+        Fail("the local name " + QuotedName(full) + " has no global name above it");
       }
       full = scope_ + full;
     } else {
       scope_ = std::string(name.substr(0, name.find('.')));
     }
     if (full.size() > kLongestName) {
-      Fail("the name \"" + full + "\" is longer than " + std::to_string(kLongestName) +
+      Fail("the name " + QuotedName(full) + " is longer than " + std::to_string(kLongestName) +
            " characters");
     }
     const auto [seen, added] = lines_.try_emplace(full, file_.names.size());
     if (!added) {
       const SymName& first = file_.names[seen->second];
       if (first.place == place) return;  // the same entry twice
-      Fail("the name \"" + full + "\" was already given another place on line " +
+      Fail("the name " + QuotedName(full) + " was already given another place on line " +
            std::to_string(first.line));
     }
     file_.names.push_back({place, std::move(full), number_});
@@ -183,12 +184,12 @@ class Parser {
   void CheckName(std::string_view name) const {
     for (const char c : name) {
       if (!IsNameCharacter(c)) {
-        Fail("the name \"" + std::string(name) +
-             "\" has a character other than letters, digits and _ @ # $ .");
+        Fail("the name " + QuotedName(name) +
+             " has a character other than letters, digits and _ @ # $ .");
       }
     }
     if (name.front() >= '0' && name.front() <= '9') {
-      Fail("the name \"" + std::string(name) + "\" starts with a digit");
+      Fail("the name " + QuotedName(name) + " starts with a digit");
     }
     if (name == ".") Fail("the name \".\" has nothing after its \".\"");
   }
@@ -257,7 +258,7 @@ SymFile ParseSymFile(std::string_view text, std::string_view file_name) {
 namespace {
 
 std::string CannotRead(const std::string& path, int error) {
-  return "Cannot read the symbol file \"" + path + "\": " + std::strerror(error);
+  return "Cannot read the symbol file " + QuotedName(path) + ": " + std::strerror(error);
 }
 
 // Reads the whole file behind fd, which it closes; path names it in errors.
@@ -277,7 +278,7 @@ SymFile ReadSymDescriptor(int fd, const std::string& path) {
     text.append(chunk, static_cast<std::size_t>(got));
     if (text.size() > kLargestSymFile) {
       ::close(fd);
-      throw SymError("Cannot read the symbol file \"" + path + "\": it is larger than " +
+      throw SymError("Cannot read the symbol file " + QuotedName(path) + ": it is larger than " +
                      std::to_string(kLargestSymFile >> 20) + " MiB");
     }
   }
