@@ -53,8 +53,7 @@ class SourceLines {
 
 // Small writers of the pieces of a line; each returns the end of what it wrote.
 inline char* Put(char* out, std::string_view text) {
-  if (text.empty()) return out;  // an empty view may have no data to copy from
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty view may hold null
   return out + text.size();
 }
 
