@@ -12,8 +12,8 @@ namespace gbtrox {
 namespace {
 
 // Register and condition names of the CPU that an assembler reads as such
-// and not as a name (sdasgb refuses all of these as symbols but d and e,
-// GNU as refuses a).
+// and not as a name (sdasgb refuses every one of these as a symbol, GNU as
+// refuses a).
 constexpr std::string_view kReservedNames[] = {
     "a", "b", "c", "d", "e", "h", "l", "af", "bc", "de", "hl", "sp", "nz", "z", "nc", "hli", "hld",
 };
