@@ -11,11 +11,11 @@ namespace gbtrox {
 
 namespace {
 
-// Register and condition names of the CPU, which an assembler reads as
-// such and not as a name.
+// Register and condition names of the CPU that an assembler reads as such
+// and not as a name (sdasgb refuses every one of these as a symbol, GNU as
+// refuses a).
 constexpr std::string_view kReservedNames[] = {
-    "a", "b", "c", "d", "e", "f", "h", "l", "af", "bc", "de", "hl", "sp", "pc", "nz", "z", "nc",
-    "hli", "hld",
+    "a", "b", "c", "d", "e", "h", "l", "af", "bc", "de", "hl", "sp", "nz", "z", "nc", "hli", "hld",
 };
 
 bool IsReserved(std::string_view name) {

@@ -188,6 +188,7 @@ TEST(SymbolNamesTest, NamesBecomePortable) {
       {"a@b", "a_b"},             {"x$y#z", "x_y_z"},         {"@home", "L_home"},
       {"hl", "hl_"},              {"HL", "HL_"},              {"nz", "nz_"},
       {"c", "c_"},                {"hli", "hli_"},            {"abc", "abc"},
+      {"pc", "pc"},               {"ix", "ix"},               {"ld", "ld"},
       {"B01_4A2F", "B01_4A2F_"},  {"BANK01", "BANK01_"},      {"B1FF_7FF0", "B1FF_7FF0_"},
       {"B01_4A2", "B01_4A2"},     {"Bank01", "Bank01"},       {"BANK", "BANK"},
   };
