@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "run/run.h"
 
 namespace {
