@@ -5,9 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QKeyEvent>
-#include <QMenu>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStorageInfo>
