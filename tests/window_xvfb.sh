@@ -56,6 +56,18 @@ wait_until() {
   return 1
 }
 
+# xdotool, tried again when its connection to the X server fails at once,
+# which a busy machine with few cores now and then makes happen.
+xdo() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool "$@" 2>"$work/xdotool.err" && return 0
+    grep -q "Can't open display" "$work/xdotool.err" || break
+  done
+  cat "$work/xdotool.err" >&2
+  return 1
+}
+
 # --- the display -----------------------------------------------------------
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
@@ -89,62 +101,81 @@ stop_wm() {
 
 # --- the program -----------------------------------------------------------
 windows_named() {  # the program's visible windows whose title matches
-  xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null
+  xdo search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null
 }
 count_named() { windows_named "$1" | wc -l; }
 none_named() { [ "$(count_named "$1")" -eq 0 ]; }
-visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+visible_windows() { xdo search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 
 # Gives the window the keyboard, as a click on it or the window manager
 # would, and waits until the X server says it has it.
 focus() {
   local window=$1
-  has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+  has_focus() { [ "$(xdo getwindowfocus 2>/dev/null)" = "$window" ]; }
   has_focus && return 0
   if [ -n "$wm_pid" ]; then
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdo windowactivate --sync "$window" 2>/dev/null
   else
-    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdo windowfocus --sync "$window" 2>/dev/null
   fi
   wait_until 100 has_focus
 }
 
 # Waits for the one visible window of that title and prints its id.
 wait_window() {
-  local title=$1 found=""
-  found_one() { found=$(windows_named "$title" | head -n 1); [ -n "$found" ]; }
-  wait_until 150 found_one || return 1
+  local title=$1 tries=${2:-150} found=""
+  found_one() {
+    found=$(windows_named "$title" | head -n 1)
+    [ -n "$found" ] || ! kill -0 "$app_pid" 2>/dev/null
+  }
+  wait_until "$tries" found_one && [ -n "$found" ] || return 1
   echo "$found"
 }
 
 start_program() {
-  (cd "$case_dir" && exec "$gbtrox") >"$case_dir.log" 2>&1 &
-  app_pid=$!
-  main_window=$(wait_window "$main_title") || { note_failure "the window did not appear"; return 1; }
+  # On a busy machine with few cores a client's connection to the X server
+  # now and then fails at once ("could not connect to display"); such a
+  # start, which never reached the program's own code, is tried again.
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$case_dir" && exec "$gbtrox") >"$case_dir.log" 2>&1 &
+    app_pid=$!
+    main_window=$(wait_window "$main_title" 600) && break
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid" 2>/dev/null
+      app_pid=""
+      if grep -q 'could not connect to display' "$case_dir.log" && [ "$attempt" -lt 3 ]; then
+        echo "    (the program could not connect to the X server; started again)" >&2
+        continue
+      fi
+    fi
+    note_failure "the window did not appear; the program said: $(head -n 3 "$case_dir.log" | tr '\n' ' ')"
+    return 1
+  done
   focus "$main_window" || { note_failure "the window did not take the keyboard"; return 1; }
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  eval "$(xdo getwindowgeometry --shell "$main_window")"
   menu_bar=$((HEIGHT - 345))  # the area under the menu bar is 584 x 345
 }
 
 # A click at a place of the window, in pixels of the area under the menu bar.
 click_at() {
-  xdotool mousemove --window "$main_window" "$1" $(($2 + menu_bar)) click 1
+  xdo mousemove --window "$main_window" "$1" $(($2 + menu_bar)) click 1
 }
 click_first_file() { click_at 184 18; }  # the first row of File1
 click_out_file() { click_at 152 257; }
 click_about() { click_at 344 232; }
 click_start() { click_at 344 56; }
 
-type_text() { xdotool type --delay 15 "$1"; }
+type_text() { xdo type --delay 15 "$1"; }
 
 # File > Open ROM by the access keys; the item goes only once the menu shows.
 open_rom_dialog() {
   local before
   before=$(visible_windows)
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
-  xdotool key alt+f
+  xdo key alt+f
   wait_until 100 more_windows || { note_failure "the File menu did not open"; return 1; }
-  xdotool key o
+  xdo key o
   dialog=$(wait_window "$dialog_title") || { note_failure "the Open ROM dialog did not appear"; return 1; }
   focus "$dialog" || note_failure "the Open ROM dialog did not take the keyboard"
 }
@@ -158,7 +189,7 @@ probe_window_is_free() {
   if [ "$what" = dialog ]; then
     open_rom_dialog || return 1
     [ "$(count_named "$box_title")" -eq 0 ] || note_failure "a message box is open beside the dialog"
-    xdotool key Escape
+    xdo key Escape
     wait_until 100 none_named "$dialog_title" || note_failure "Esc did not cancel the probing dialog"
   else
     click_about
@@ -166,7 +197,7 @@ probe_window_is_free() {
     box=$(wait_window "$box_title") || { note_failure "the window took no click"; return 1; }
     [ "$(count_named "$dialog_title")" -eq 0 ] || note_failure "an Open ROM dialog is open again"
     [ "$(count_named "$box_title")" -eq 1 ] || note_failure "more than one box is open"
-    focus "$box" && xdotool key Return
+    focus "$box" && xdo key Return
     wait_until 100 none_named "$box_title" || note_failure "Enter did not close the About box"
   fi
   focus "$main_window"
@@ -174,7 +205,7 @@ probe_window_is_free() {
 
 end_with_esc() {
   focus "$main_window" || note_failure "the window did not get the keyboard back"
-  xdotool key Escape
+  xdo key Escape
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
   wait_until 100 ended || { note_failure "Esc in the window did not end the program"; return 1; }
   wait "$app_pid"
@@ -218,11 +249,11 @@ files_unchanged() {
 # --- getting each box up -------------------------------------------------------
 # Each prints nothing and leaves the box or dialog open; "skip: reason" on
 # stdout where the case cannot run here.
-open_no_rom() { click_out_file; type_text keep.txt; xdotool key Return; }
-open_no_name() { click_first_file; click_out_file; xdotool key Return; }
-open_same_file() { click_first_file; click_out_file; type_text rom.gb; xdotool key Return; }
-open_disk_full() { click_first_file; click_out_file; type_text /dev/full; xdotool key Return; }
-open_failing_listing() { click_first_file; click_out_file; type_text missing/out.txt; xdotool key Return; }
+open_no_rom() { click_out_file; type_text keep.txt; xdo key Return; }
+open_no_name() { click_first_file; click_out_file; xdo key Return; }
+open_same_file() { click_first_file; click_out_file; type_text rom.gb; xdo key Return; }
+open_disk_full() { click_first_file; click_out_file; type_text /dev/full; xdo key Return; }
+open_failing_listing() { click_first_file; click_out_file; type_text missing/out.txt; xdo key Return; }
 open_about() { click_out_file; type_text keep.txt; click_about; }
 open_drive_not_ready() {
   click_out_file
@@ -230,7 +261,7 @@ open_drive_not_ready() {
   # The drive list lists the new volume; now it goes away. Shift+Tab three
   # times reaches the drive list, End chooses its last drive, the new one.
   umount "$mount_point" && rmdir "$mount_point" && mount_point=""
-  xdotool key shift+Tab shift+Tab shift+Tab End
+  xdo key shift+Tab shift+Tab shift+Tab End
 }
 
 # Mounts a volume whose name sorts after every other, for the drive list to
@@ -294,13 +325,13 @@ box_case() {
       # completions, which Tab takes (or, with none open, Tab goes on to
       # the next control); Enter then presses Open.
       type_text second.gb
-      xdotool key Tab
+      xdo key Tab
     fi
-    xdotool key "$key"
+    xdo key "$key"
     if [ "$kind" = dialog ] && [ "$key" = space ]; then
       # Space goes to the dialog's name box and the dialog stays: Esc
       # cancels it (had Space closed it, Esc would end the program).
-      xdotool key Escape
+      xdo key Escape
     fi
     wait_until 100 none_named "$title" || note_failure "$key did not close the box"
     probe_window_is_free "$probe"
@@ -313,7 +344,7 @@ box_case() {
   if [ "$kind" = dialog ] && [ "$key" = Return ]; then
     # The dialog's file is the ROM now: Enter lists it into keep.txt.
     focus "$main_window"
-    xdotool key Return
+    xdo key Return
     "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
     listed() { cmp -s "$case_dir/keep.txt" "$case_dir/expected.txt"; }
     wait_until 100 listed || note_failure "Enter after the dialog did not list the dialog's file"
@@ -349,7 +380,7 @@ enter_runs_once() {
   click_out_file
   type_text out.txt
   start_watch
-  xdotool key Return
+  xdo key Return
   "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
   wait_until 100 listed || note_failure "the listing differs from gbtrox-cli's"
@@ -371,7 +402,7 @@ start_click_shows_one_box() {
   click_start
   local box
   if box=$(wait_window "$box_title"); then
-    focus "$box" && xdotool key Return
+    focus "$box" && xdo key Return
     wait_until 100 none_named "$box_title" || note_failure "Enter did not close the box"
     probe_window_is_free dialog
   else
@@ -395,9 +426,9 @@ enter_in_drop_down_list_stays_there() {
   local before
   before=$(visible_windows)
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
-  xdotool key shift+Tab alt+Down  # Estensione, and open its list
+  xdo key shift+Tab alt+Down  # Estensione, and open its list
   wait_until 100 more_windows || note_failure "the file-type list did not open"
-  xdotool key Down Return
+  xdo key Down Return
   fewer_windows() { [ "$(visible_windows)" -le "$before" ]; }
   wait_until 100 fewer_windows || note_failure "Enter did not close the file-type list"
   probe_window_is_free dialog
@@ -405,7 +436,7 @@ enter_in_drop_down_list_stays_there() {
   files_unchanged
   click_first_file  # other.gbc, the only Game Boy Color file
   click_out_file
-  xdotool key Return
+  xdo key Return
   "$cli" --quiet "$case_dir/other.gbc" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
   wait_until 100 listed || note_failure "the file list did not show the Game Boy Color files"
@@ -418,7 +449,7 @@ esc_on_a_check_box_ends() {
   new_case_folder
   start_program || { finish_case "Esc on a check box ends the program"; return; }
   click_out_file
-  xdotool key Tab Tab Tab Tab  # START, EXIT, ABOUT, CheckHex
+  xdo key Tab Tab Tab Tab  # START, EXIT, ABOUT, CheckHex
   end_with_esc
   finish_case "Esc on a check box ends the program"
 }
