@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 
@@ -753,6 +754,11 @@ class WindowTest : public QObject {
     for (const QString& line : lines) {
       QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= window_->Label2->contentsRect().width());
     }
+    // The mouse resting on it shows the whole path.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), window_->Label2->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window_->Label2, &rest);
+    QCOMPARE(QToolTip::text(), path);
+    QToolTip::hideText();
     // A short path is shown whole.
     window_->Label2->setText(Path("big.gb"));
     QCOMPARE(window_->Label2->ShownLines().join(QString()), Path("big.gb"));

@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTextLayout>
+#include <QToolTip>
 #include <functional>
 
 #include "window/ui_texts.h"
@@ -90,6 +91,14 @@ QStringList PathLabel::ShownLines() const {
     return WrapLines(text, font(), room.width()).size() <= line_count;
   };
   return WrapLines(ShortenedPath(text(), fits), font(), room.width());
+}
+
+bool PathLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && ShownLines().join(QString()) != text()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    return true;
+  }
+  return QLabel::event(event);
 }
 
 void PathLabel::paintEvent(QPaintEvent*) {

@@ -35,7 +35,8 @@ class ClickableLabel : public QLabel {
 
 // A label for a file path with room for a few lines: the path wraps onto
 // them, and a path too long for them loses the middle of its folder part on
-// screen, never the file name. text() stays the whole path.
+// screen, never the file name; the mouse resting on it shows the whole path.
+// text() stays the whole path.
 class PathLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -44,6 +45,7 @@ class PathLabel : public QLabel {
   QStringList ShownLines() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 
