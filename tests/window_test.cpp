@@ -754,6 +754,14 @@ class WindowTest : public QObject {
     for (const QString& line : lines) {
       QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= window_->Label2->contentsRect().width());
     }
+    // A name too long for the two lines on its own keeps its end, where
+    // its extension is.
+    const QString long_name = QString(300, QLatin1Char('x')) + QStringLiteral("-end.gb");
+    window_->Label2->setText(Path(long_name));
+    const QStringList name_lines = window_->Label2->ShownLines();
+    QVERIFY2(name_lines.size() <= 2, qPrintable(name_lines.join('|')));
+    QVERIFY2(name_lines.join(QString()).endsWith(QStringLiteral("xx-end.gb")), qPrintable(name_lines.join('|')));
+    window_->Label2->setText(path);
     // The mouse resting on it shows the whole path.
     QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), window_->Label2->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(window_->Label2, &rest);
