@@ -184,6 +184,30 @@ constexpr Caption kCaptions[] = {
      "GRAZIE da VOLTESSA"},
 };
 
+// Every control's place and size in twips, as the window's description
+// gives them; 15 twips make a pixel.
+struct Place {
+  const char* control;
+  int left, top, width, height;
+};
+
+constexpr Place kPlaces[] = {
+    {"Dir1", 120, 120, 1935, 2130},          {"Drive1", 120, 2280, 1935, 345},
+    {"File1", 2160, 120, 2295, 2115},        {"Estensione", 2160, 2280, 2295, 345},
+    {"Shape1", 120, 2760, 4335, 615},        {"Label2", 240, 2880, 4095, 495},
+    {"Label_Destination", 120, 3480, 4335, 255}, {"OutFile", 120, 3720, 4335, 285},
+    {"Label_Progress", 120, 4080, 5655, 255}, {"TroxProgress", 120, 4320, 5655, 255},
+    {"Label1", 120, 4680, 1935, 255},        {"Link", 2160, 4680, 3165, 255},
+    {"Label3", 120, 4920, 1935, 255},        {"Label4", 2160, 4920, 975, 255},
+    {"START", 4560, 120, 1215, 1455},        {"EXITTrox", 4560, 1680, 1215, 1215},
+    {"About", 4560, 3000, 1215, 975},        {"Label5", 6240, 0, 2055, 255},
+    {"CheckHex", 6000, 360, 2655, 255},      {"CheckDec", 6000, 600, 2655, 255},
+    {"CheckOpc", 6000, 840, 2655, 255},      {"CheckIns", 6000, 1080, 2655, 255},
+    {"Shape3", 5880, 1440, 2775, 2535},      {"Description", 6000, 1560, 2535, 1935},
+    {"LabelDate", 6000, 3600, 2535, 255},    {"Shape2", 5880, 4080, 2775, 615},
+    {"Label_Status", 5760, 4320, 1215, 255}, {"TroxDONE", 7320, 4200, 1215, 405},
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -322,6 +346,23 @@ class WindowTest : public QObject {
       QWidget* next = order[i]->nextInFocusChain();
       while (next->focusPolicy() == Qt::NoFocus || !next->isEnabled()) next = next->nextInFocusChain();
       QCOMPARE(next, order[i + 1]);
+    }
+  }
+
+  void everyControlStandsWhereTheLayoutSays() {
+    for (const Place& place : kPlaces) {
+      const auto* control = window_->centralWidget()->findChild<QWidget*>(QLatin1String(place.control));
+      QVERIFY2(control != nullptr, place.control);
+      const QRect expected(place.left / 15, place.top / 15, place.width / 15, place.height / 15);
+      const bool link = QLatin1String(place.control) == QLatin1String("Link") ||
+                        QLatin1String(place.control) == QLatin1String("Label4");
+      // A link with a longer address than its room widens to the right.
+      const QRect actual = link ? QRect(control->pos(), QSize(expected.width(), control->height()))
+                                : control->geometry();
+      QVERIFY2(actual == expected,
+               qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(QLatin1String(place.control))
+                              .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+      if (link) QVERIFY(control->width() >= expected.width());
     }
   }
 
