@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "run/listing.h"
+#include "run/rom_reader.h"
 #include "run/run.h"
 
 namespace {
@@ -117,11 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(lines == instructions, "one line per instruction");
 
   // The engine, with its read window and its lines made once per opcode,
-  // writes what the decoder and the formatter make line by line.
+  // writes what the decoder and the formatter make line by line. With the
+  // first byte's top bit set, the input follows a run of one-byte
+  // instructions (not 00, so that a byte left over from the first window
+  // shows) and begins within a few bytes of the first window's end, so that
+  // its instructions cross it and the file ends in a later window.
+  std::vector<std::uint8_t> file_bytes;
+  if ((flags & 0x80) != 0) {
+    file_bytes.assign(RomReader::kWindowSize - 4 + ((flags >> 4) & 7), 0x40);  // ld   b,b
+  }
+  file_bytes.insert(file_bytes.end(), data, data + size);
   std::string rom_path;
-  const std::string run_listing = ListingOfTheRun(data, size, options, rom_path);
+  const std::string run_listing =
+      ListingOfTheRun(file_bytes.data(), file_bytes.size(), options, rom_path);
   std::string expected = ListingHeader(rom_path, options);
-  const PlacedRom file(std::span<const std::uint8_t>(data, size), 0);
+  const PlacedRom file(file_bytes, 0);
   for (std::int64_t position = 1; position <= file.LastPosition();) {
     const DecodedInstruction instruction = DecodeInstruction(file, position);
     expected += FormatListingLine(position, instruction, options);
