@@ -48,11 +48,15 @@ class SlowReader {
     while (true) {
       pollfd ready{fd_, POLLIN, 0};
       ::poll(&ready, 1, -1);
-      std::lock_guard lock(mutex_);
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n == 0) return;
-      if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
-      ::usleep(20);  // a slow consumer; the checks do not depend on it
+      {
+        std::lock_guard lock(mutex_);
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n == 0) return;
+        if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
+      }
+      // A slow consumer, pausing outside the lock so that BytesWritten is
+      // answered at once; no check depends on how long the pause is.
+      ::usleep(50);
     }
   }
 
@@ -73,10 +77,13 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
     std::size_t lines;
   };
   // The smallest buffer that holds one line's room; one a little larger, so
-  // that lines end anywhere in it; and one that the header alone overflows.
+  // that lines end anywhere in it; one that the header alone overflows; and
+  // buffers far larger than the pipe, so that the writer thread is still
+  // inside its write of the last buffer when Flush is called.
   const Case cases[] = {{kListingLineRoom + kLineEnd.size(), 3000},
                         {kListingLineRoom + 61, 5000},
-                        {1024, 2000}};
+                        {1024, 2000},
+                        {64 * 1024, 12000}};
   for (const Case& c : cases) {
     SCOPED_TRACE("buffers of " + std::to_string(c.buffer_size) + " bytes");
     int ends[2];
