@@ -40,6 +40,17 @@ std::vector<int> ValuesByTheRule(std::size_t rom_length, const std::vector<int>&
   return values;
 }
 
+std::string FirstDifference(const std::vector<int>& expected, const std::vector<int>& actual) {
+  std::size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  const auto value = [](const std::vector<int>& values, std::size_t at) {
+    return at < values.size() ? std::to_string(values[at]) : std::string("none");
+  };
+  return "value " + std::to_string(i + 1) + " handed to the bar is " + value(actual, i) +
+         ", the rule gives " + value(expected, i) + " (" + std::to_string(actual.size()) +
+         " values, the rule " + std::to_string(expected.size()) + ")";
+}
+
 // Instructions of one, two and three bytes in a repeating pattern; the last
 // one may be cut short by the end of the file and still counts whole.
 struct Pattern {
@@ -76,8 +87,9 @@ TEST(Progress, ValuesFollowTheRuleForSmallRoms) {
       const RunResult result = RunDisassembly(
           {.rom_path = rom, .listing_path = (dir / "out.lst").string(), .options = {}}, &progress);
       ASSERT_TRUE(result.ok()) << result.message;
-      EXPECT_EQ(progress.values, ValuesByTheRule(size, lengths))
-          << "a ROM of " << size << " bytes of " << p.name;
+      const std::vector<int> expected = ValuesByTheRule(size, lengths);
+      EXPECT_TRUE(progress.values == expected)
+          << "a ROM of " << size << " bytes of " << p.name << ": " << FirstDifference(expected, progress.values);
     }
   }
   fs::remove_all(dir);
