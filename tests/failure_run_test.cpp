@@ -1,13 +1,12 @@
 // What a run that fails half-way keeps: for each real fault, exactly the
 // lines (or, where the disk itself stops, exactly the bytes) the run could
 // make before it, and the status and message of the fault.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -87,7 +86,8 @@ std::string LinesUpTo(const std::string& listing, std::size_t last_offset) {
   std::size_t at = 0;
   for (std::size_t line = 0; line < kHeaderLines; ++line) at = listing.find("\r\n", at) + 2;
   while (at < listing.size()) {
-    const std::size_t offset = std::stoul(listing.substr(at, listing.find(' ', at) - at), nullptr, 16);
+    const std::size_t offset =
+        std::stoul(listing.substr(at, listing.find(' ', at) - at), nullptr, 16);
     if (offset > last_offset) break;
     at = listing.find("\r\n", at) + 2;
   }
@@ -164,7 +164,8 @@ TEST_F(FailureRunTest, DiskThatFillsHoldsTheListingUpToItsLastByte) {
   EXPECT_EQ(result.status, RunStatus::DiskFull);
   EXPECT_EQ(result.message, "Disk Full");
   EXPECT_EQ(kept.size(), room.f_bavail * room.f_bsize) << "the disk had room for more";
-  EXPECT_TRUE(kept == full.substr(0, kept.size())) << FirstDifference(full.substr(0, kept.size()), kept);
+  EXPECT_TRUE(kept == full.substr(0, kept.size()))
+      << FirstDifference(full.substr(0, kept.size()), kept);
 }
 
 }  // namespace

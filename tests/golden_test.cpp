@@ -48,8 +48,8 @@ TEST(Golden, EveryRomGivesItsListing) {
     ASSERT_TRUE(result.ok()) << result.message;
     const std::string expected = ReadWholeFile(expected_path.string());
     const std::string actual = ReadWholeFile(listing);
-    EXPECT_TRUE(expected == actual) << rom.filename().string() << ": "
-                                    << FirstDifference(expected, actual);
+    EXPECT_TRUE(expected == actual)
+        << rom.filename().string() << ": " << FirstDifference(expected, actual);
   }
   fs::current_path(cwd);
   fs::remove_all(work);

@@ -172,13 +172,15 @@ TEST(Objdump, EveryOpcodeAgreesWithTheGbz80Disassembler) {
   const fs::path work = pattern;
   const std::string rom = (work / "slots.bin").string();
   std::ofstream(rom, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
 
   const std::string command = objdump + " -b binary -m gbz80 -D " + rom;
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+      output.append(chunk, n);
     ASSERT_EQ(::pclose(pipe), 0) << command << " failed";
   }
   fs::remove_all(work);
@@ -193,8 +195,8 @@ TEST(Objdump, EveryOpcodeAgreesWithTheGbz80Disassembler) {
     const std::string what = (opcode == 0xCB ? "CB " + Hex(image, slot.offset + 1, 1)
                                              : "opcode " + Hex(image, slot.offset, 1)) +
                              " (bytes " + bytes + ")";
-    ASSERT_NE(found, peer.end()) << what << ": objdump has no instruction at "
-                                 << slot.offset << ", so the slots before it went astray";
+    ASSERT_NE(found, peer.end()) << what << ": objdump has no instruction at " << slot.offset
+                                 << ", so the slots before it went astray";
     const DecodedInstruction decoded =
         DecodeInstruction(ours, static_cast<std::int64_t>(slot.offset) + 1);
     const std::string text = decoded.Text.str();

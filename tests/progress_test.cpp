@@ -89,7 +89,8 @@ TEST(Progress, ValuesFollowTheRuleForSmallRoms) {
       ASSERT_TRUE(result.ok()) << result.message;
       const std::vector<int> expected = ValuesByTheRule(size, lengths);
       EXPECT_TRUE(progress.values == expected)
-          << "a ROM of " << size << " bytes of " << p.name << ": " << FirstDifference(expected, progress.values);
+          << "a ROM of " << size << " bytes of " << p.name << ": "
+          << FirstDifference(expected, progress.values);
     }
   }
   fs::remove_all(dir);

@@ -26,19 +26,20 @@ using testing::FirstDifference;
 using testing::ReadWholeFile;
 
 enum class Kind {
-  LoadBc,      // 01 lo hi  ld   bc,HILO
-  LoadA,       // FA lo hi  ld   a,(HILO)
-  Jump,        // C3 lo hi  jp   HILO
-  LoadImm,     // 3E n      ld   a,NN
-  HighStore,   // E0 n      ld   (FF00+NN),a
-  RelJump,     // 18 d      jr   target
-  Swap,        // CB 37     swap a
-  BitTest,     // CB 7C     bit  7,h
-  Stop,        // 10 n      stop
+  LoadBc,     // 01 lo hi  ld   bc,HILO
+  LoadA,      // FA lo hi  ld   a,(HILO)
+  Jump,       // C3 lo hi  jp   HILO
+  LoadImm,    // 3E n      ld   a,NN
+  HighStore,  // E0 n      ld   (FF00+NN),a
+  RelJump,    // 18 d      jr   target
+  Swap,       // CB 37     swap a
+  BitTest,    // CB 7C     bit  7,h
+  Stop,       // 10 n      stop
 };
 
-constexpr Kind kAllKinds[] = {Kind::LoadBc, Kind::LoadA,  Kind::Jump,    Kind::LoadImm, Kind::HighStore,
-                              Kind::RelJump, Kind::Swap, Kind::BitTest, Kind::Stop};
+constexpr Kind kAllKinds[] = {Kind::LoadBc,  Kind::LoadA,     Kind::Jump,
+                              Kind::LoadImm, Kind::HighStore, Kind::RelJump,
+                              Kind::Swap,    Kind::BitTest,   Kind::Stop};
 
 // One-byte instructions that fill the gaps. None is 00, so a byte that is
 // left over from an earlier window shows where 00 belongs.
@@ -46,8 +47,8 @@ struct OneByte {
   std::uint8_t opcode;
   const char* text;
 };
-constexpr OneByte kFiller[] = {{0x47, "ld   b,a"}, {0xAF, "xor  a"}, {0x2F, "cpl"},
-                               {0xFF, "rst  38H"}, {0x76, "halt"},   {0x7E, "ld   a,(hl)"},
+constexpr OneByte kFiller[] = {{0x47, "ld   b,a"},        {0xAF, "xor  a"}, {0x2F, "cpl"},
+                               {0xFF, "rst  38H"},        {0x76, "halt"},   {0x7E, "ld   a,(hl)"},
                                {0xD3, "Undefined Opcode"}};
 
 std::string Hex2(unsigned value) {
@@ -64,7 +65,8 @@ class RomBuilder {
     RomBuilder prefix;
     prefix.bytes_.assign(bytes_.begin(), bytes_.begin() + static_cast<long>(offset));
     prefix.lines_ = lines_.substr(0, line_starts_[offset]);
-    prefix.line_starts_.assign(line_starts_.begin(), line_starts_.begin() + static_cast<long>(offset) + 1);
+    prefix.line_starts_.assign(line_starts_.begin(),
+                               line_starts_.begin() + static_cast<long>(offset) + 1);
     prefix.filler_ = offset;
     return prefix;
   }
@@ -89,11 +91,26 @@ class RomBuilder {
     std::vector<std::uint8_t> all;
     std::string text;
     switch (kind) {
-      case Kind::LoadBc: all = {0x01, a, b}; text = word("ld   bc,", ""); break;
-      case Kind::LoadA: all = {0xFA, a, b}; text = word("ld   a,(", ")"); break;
-      case Kind::Jump: all = {0xC3, a, b}; text = word("jp   ", ""); break;
-      case Kind::LoadImm: all = {0x3E, a}; text = "ld   a," + Hex2(a); break;
-      case Kind::HighStore: all = {0xE0, a}; text = "ld   (FF00+" + Hex2(a) + "),a"; break;
+      case Kind::LoadBc:
+        all = {0x01, a, b};
+        text = word("ld   bc,", "");
+        break;
+      case Kind::LoadA:
+        all = {0xFA, a, b};
+        text = word("ld   a,(", ")");
+        break;
+      case Kind::Jump:
+        all = {0xC3, a, b};
+        text = word("jp   ", "");
+        break;
+      case Kind::LoadImm:
+        all = {0x3E, a};
+        text = "ld   a," + Hex2(a);
+        break;
+      case Kind::HighStore:
+        all = {0xE0, a};
+        text = "ld   (FF00+" + Hex2(a) + "),a";
+        break;
       case Kind::RelJump: {
         all = {0x18, a};
         const long long target = static_cast<long long>(offset) + 2 + static_cast<std::int8_t>(a);
@@ -103,11 +120,18 @@ class RomBuilder {
         break;
       }
       // A prefix cut off from its selector reads selector 00, "rlc  b".
-      case Kind::Swap: all = {0xCB, keep < 2 ? std::uint8_t{0x00} : std::uint8_t{0x37}};
-        text = keep < 2 ? "rlc  b" : "swap a"; break;
-      case Kind::BitTest: all = {0xCB, keep < 2 ? std::uint8_t{0x00} : std::uint8_t{0x7C}};
-        text = keep < 2 ? "rlc  b" : "bit  7,h"; break;
-      case Kind::Stop: all = {0x10, a}; text = "stop"; break;
+      case Kind::Swap:
+        all = {0xCB, keep < 2 ? std::uint8_t{0x00} : std::uint8_t{0x37}};
+        text = keep < 2 ? "rlc  b" : "swap a";
+        break;
+      case Kind::BitTest:
+        all = {0xCB, keep < 2 ? std::uint8_t{0x00} : std::uint8_t{0x7C}};
+        text = keep < 2 ? "rlc  b" : "bit  7,h";
+        break;
+      case Kind::Stop:
+        all = {0x10, a};
+        text = "stop";
+        break;
     }
     Line(all, text, std::min(keep, length));
   }
@@ -118,8 +142,7 @@ class RomBuilder {
 
  private:
   // The line of an instruction of which the file holds `stored` bytes.
-  void Line(const std::vector<std::uint8_t>& all, const std::string& text,
-            std::size_t stored = 3) {
+  void Line(const std::vector<std::uint8_t>& all, const std::string& text, std::size_t stored = 3) {
     const std::size_t offset = bytes_.size();
     stored = std::min(stored, all.size());
     bytes_.insert(bytes_.end(), all.begin(), all.begin() + static_cast<long>(stored));
@@ -158,14 +181,15 @@ class ReadWindowTest : public ::testing::Test {
     std::ofstream(rom_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(rom.bytes().data()),
                static_cast<std::streamsize>(rom.size()));
-    const RunResult result = RunDisassembly({.rom_path = rom_path, .listing_path = listing, .options = {}},
-                                             nullptr);
+    const RunResult result =
+        RunDisassembly({.rom_path = rom_path, .listing_path = listing, .options = {}}, nullptr);
     ASSERT_TRUE(result.ok()) << what << ": " << result.message;
     const std::string expected = "ROM Deassembled: " + rom_path +
-                                 "\r\n\r\nHEX   DEC     Opcode     Instruction\r\n\r\n" + rom.lines();
+                                 "\r\n\r\nHEX   DEC     Opcode     Instruction\r\n\r\n" +
+                                 rom.lines();
     const std::string actual = ReadWholeFile(listing);
-    EXPECT_TRUE(actual == expected) << what << " (a ROM of " << rom.size()
-                                    << " bytes): " << FirstDifference(expected, actual);
+    EXPECT_TRUE(actual == expected)
+        << what << " (a ROM of " << rom.size() << " bytes): " << FirstDifference(expected, actual);
   }
 
   fs::path dir_;
@@ -174,8 +198,8 @@ class ReadWindowTest : public ::testing::Test {
 constexpr std::size_t kWindow = RomReader::kWindowSize;
 
 std::string Describe(Kind kind, std::size_t offset) {
-  static const char* const names[] = {"ld bc,nn", "ld a,(nn)", "jp nn", "ld a,n", "ld (FF00+n),a",
-                                      "jr", "swap a", "bit 7,h", "stop"};
+  static const char* const names[] = {"ld bc,nn", "ld a,(nn)", "jp nn",   "ld a,n", "ld (FF00+n),a",
+                                      "jr",       "swap a",    "bit 7,h", "stop"};
   return std::string(names[static_cast<int>(kind)]) + " at offset " + std::to_string(offset);
 }
 

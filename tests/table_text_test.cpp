@@ -57,8 +57,8 @@ TEST(PrimaryTable, EveryRowsFormAgreesWithItsText) {
   for (int opcode = 0; opcode < 0x100; ++opcode) {
     const OpcodeEntry& row = PrimaryTable[opcode];
     const std::string_view before = row.Before.view(), after = row.After.view();
-    const std::string name = OpcodeName(opcode) + " (\"" + std::string(before) + "\", \"" +
-                             std::string(after) + "\")";
+    const std::string name =
+        OpcodeName(opcode) + " (\"" + std::string(before) + "\", \"" + std::string(after) + "\")";
     switch (row.Form) {
       case OperandForm::Imm8:
       case OperandForm::Imm16:

@@ -4,11 +4,10 @@
 // return before every byte has gone into the pipe, the last partly filled
 // buffer included.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
