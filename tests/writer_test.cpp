@@ -119,5 +119,50 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
   }
 }
 
+// A signal that arrives while the writer thread is blocked in a write to a
+// full pipe cuts that write short: it returns how much went through, and
+// the writer must go on from there, neither repeating nor skipping bytes.
+TEST(ListingWriter, WritesCutShortBySignalsGoOnWhereTheyStopped) {
+  struct sigaction interrupt {};
+  interrupt.sa_handler = [](int) {};
+  interrupt.sa_flags = 0;  // no SA_RESTART: a blocked write returns early
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &before), 0);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  std::string expected;
+  std::size_t signals = 0;
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  {
+    // The writer thread starts with the signal open; this thread and the
+    // reader then block it, so every SIGUSR1 goes to the writer thread.
+    ListingWriter writer(ends[1], "pipe", 64 * 1024);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
+    SlowReader reader(ends[0]);
+    for (std::size_t n = 0; n < 20000; ++n) {
+      const std::string line = NumberedLine(n);
+      writer.Append(line);
+      expected += line;
+      if (n % 50 == 0) {
+        ::kill(::getpid(), SIGUSR1);
+        ++signals;
+      }
+    }
+    writer.Flush();
+    ::close(ends[1]);
+    const std::string received = reader.Join();
+    EXPECT_EQ(received.size(), expected.size())
+        << "after " << signals << " signals, bytes were repeated or lost";
+    EXPECT_TRUE(received == expected) << "the listing came through changed";
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  ::sigaction(SIGUSR1, &before, nullptr);
+  ::close(ends[0]);
+}
+
 }  // namespace
 }  // namespace gbtrox
