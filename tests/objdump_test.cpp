@@ -144,9 +144,9 @@ std::string AsObjdumpWritesIt(std::string text, std::uint8_t opcode) {
   return text;
 }
 
-// objdump takes stop as one byte; here its second byte belongs to it.
+// objdump (2.40) takes stop as one byte; here its second byte belongs to it.
 std::size_t PeerLength(std::uint8_t opcode, std::size_t objdump_length) {
-  return opcode == 0x10 ? objdump_length + 1 : objdump_length;
+  return opcode == 0x10 && objdump_length == 1 ? 2 : objdump_length;
 }
 
 std::string Hex(const std::vector<std::uint8_t>& image, std::size_t offset, std::size_t count) {
