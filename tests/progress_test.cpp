@@ -1,6 +1,6 @@
-// The progress values of whole runs over small ROMs, against the rule of
-// the walk written out here: the step is the ROM's length / 100 rounded to
-// the nearest whole number (a half to the even one); after each line, when
+// The progress values of whole runs over small ROMs (and a few large
+// ones), against the rule of the walk written out here: the step is the
+// ROM's length / 100 rounded to the nearest whole number (a half to the even one); after each line, when
 // the next position has reached the threshold, the threshold grows by the
 // step and the bar gets the count of steps so far, at most once a line.
 #include <gtest/gtest.h>
@@ -65,9 +65,9 @@ TEST(Progress, ValuesFollowTheRuleForSmallRoms) {
       {"one, two and three bytes", {{0x00}, {0x3E, 0x05}, {0xC3, 0x50, 0x01}}},
       {"two, two and one byte", {{0xCB, 0x37}, {0x18, 0xFE}, {0xAF}}},
   };
-  const std::size_t sizes[] = {1,   2,   3,   49,  50,  51,  52,   99,   100,  101,
-                               149, 150, 151, 152, 199, 200, 250,  251,  299,  300,
-                               301, 350, 351, 449, 450, 999, 1000, 5250, 5251, 32768};
+  const std::size_t sizes[] = {1,   2,   3,   49,  50,   51,   52,   99,    100,   101,   149,
+                               150, 151, 152, 199, 200,  250,  251,  299,   300,   301,   350,
+                               351, 449, 450, 999, 1000, 5250, 5251, 32768, 65536, 200003};
   char pattern[] = "/tmp/gbtrox-progress-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
