@@ -18,8 +18,9 @@ packages=(
   xvfb xdotool x11-utils xauth
   # the Debian package
   dpkg-dev file
-  # the terminal used by the progress bar test
-  bsdutils
+  # the pseudo-terminal of the progress bar tests, the file lock of the
+  # command line's tests
+  bsdutils python3 util-linux
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // What a run that fails half-way keeps: for each real fault, exactly the
-// lines (or, where the disk itself stops, exactly the bytes) the run could
-// make before it, and the status and message of the fault.
+// whole lines the run could make (or the file could take) before it, and
+// the status and message of the fault.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -94,6 +94,12 @@ std::string LinesUpTo(const std::string& listing, std::size_t last_offset) {
   return listing.substr(0, at);
 }
 
+// The whole lines of the listing that fit into its first `room` bytes.
+std::string WholeLinesWithin(const std::string& listing, std::size_t room) {
+  const std::size_t last_end = listing.rfind("\r\n", room - 2);
+  return last_end == std::string::npos ? std::string() : listing.substr(0, last_end + 2);
+}
+
 // The ROM is cut to 100,000 bytes while the first read window is listed.
 // Reading the next window fails; the run keeps every line of the first
 // window, the partly filled last buffer included, and no part of a line.
@@ -116,9 +122,9 @@ TEST_F(FailureRunTest, RomCutShortKeepsEveryLineOfTheWindowsItRead) {
 }
 
 // A listing may not grow past a size limit of the process: the write fails
-// with EFBIG, a failure other than a full disk. Everything up to the limit
-// is in the file.
-TEST_F(FailureRunTest, FileSizeLimitKeepsEveryByteUpToIt) {
+// with EFBIG, a failure other than a full disk. The file keeps every whole
+// line that fits under the limit, and no part of the next.
+TEST_F(FailureRunTest, FileSizeLimitKeepsTheWholeLinesUnderIt) {
   const std::string rom = WriteRom(MixedRom(64 * 1024));
   const std::string full = FullListing(rom);
   constexpr rlim_t kLimit = 300'001;
@@ -139,13 +145,14 @@ TEST_F(FailureRunTest, FileSizeLimitKeepsEveryByteUpToIt) {
   EXPECT_EQ(result.status, RunStatus::Failed);
   EXPECT_EQ(result.message, "Cannot write the listing \"" + listing + "\": File too large");
   const std::string kept = ReadWholeFile(listing);
-  EXPECT_EQ(kept.size(), kLimit);
-  EXPECT_TRUE(kept == full.substr(0, kLimit)) << FirstDifference(full.substr(0, kLimit), kept);
+  const std::string expected = WholeLinesWithin(full, kLimit);
+  EXPECT_TRUE(kept == expected) << "kept " << kept.size() << " bytes, expected " << expected.size()
+                                << ": " << FirstDifference(expected, kept);
 }
 
-// A disk that fills while the listing is written: every byte that found
-// room is the listing's own, in order, and the disk is used up.
-TEST_F(FailureRunTest, DiskThatFillsHoldsTheListingUpToItsLastByte) {
+// A disk that fills while the listing is written: the file keeps every
+// whole line that found room on the disk, and no part of the next.
+TEST_F(FailureRunTest, DiskThatFillsKeepsTheWholeLinesThatFit) {
   const std::string rom = WriteRom(MixedRom(64 * 1024));
   const std::string full = FullListing(rom);
   const std::string disk = PathOf("disk");
@@ -163,9 +170,9 @@ TEST_F(FailureRunTest, DiskThatFillsHoldsTheListingUpToItsLastByte) {
   ASSERT_TRUE(measured);
   EXPECT_EQ(result.status, RunStatus::DiskFull);
   EXPECT_EQ(result.message, "Disk Full");
-  EXPECT_EQ(kept.size(), room.f_bavail * room.f_bsize) << "the disk had room for more";
-  EXPECT_TRUE(kept == full.substr(0, kept.size()))
-      << FirstDifference(full.substr(0, kept.size()), kept);
+  const std::string expected = WholeLinesWithin(full, room.f_bavail * room.f_bsize);
+  EXPECT_TRUE(kept == expected) << "kept " << kept.size() << " bytes, expected " << expected.size()
+                                << ": " << FirstDifference(expected, kept);
 }
 
 }  // namespace
