@@ -14,8 +14,9 @@ packages=(
   qt6-base-dev fonts-comic-neue fonts-liberation2
   # the fuzzer and the sanitizer runtime
   clang libclang-rt-14-dev
-  # the real-display smoke test
-  xvfb xdotool x11-utils xauth
+  # the window on a real X display: the server, the keys and clicks, a
+  # window manager, and a watch on what the program writes
+  xvfb xdotool x11-utils xauth openbox inotify-tools
   # the Debian package
   dpkg-dev file
   # the pseudo-terminal of the progress bar tests, the file lock of the
