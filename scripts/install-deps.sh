@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkgconf
-  # the core's tests
-  googletest libgtest-dev libgmock-dev
+  # the core's tests; objdump's gbz80 mode is the peer disassembler
+  googletest libgtest-dev libgmock-dev binutils-z80
   # command-line parsing for gbtrox-cli
   libcli11-dev
   # the window, and the faces it shows for Comic Sans MS and MS Sans Serif
