@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkgconf
-  # the core's tests
-  googletest libgtest-dev libgmock-dev
+  # the core's tests; objdump's gbz80 mode is the peer disassembler
+  googletest libgtest-dev libgmock-dev binutils-z80
   # command-line parsing for gbtrox-cli
   libcli11-dev
   # the window, and the faces it shows for Comic Sans MS and MS Sans Serif
@@ -22,9 +22,10 @@ packages=(
   # the pseudo-terminal of the progress bar tests, the file lock of the
   # command line's tests
   bsdutils python3 util-linux
-  # the source round trip: GNU as and objcopy for the Game Boy CPU, and sdcc's
-  # assembler, linker, compiler and makebin with its Game Boy crt0
-  binutils-z80 sdcc sdcc-libraries
+  # the source round trip: GNU as and objcopy for the Game Boy CPU (from
+  # binutils-z80 above), and sdcc's assembler, linker, compiler and makebin
+  # with its Game Boy crt0
+  sdcc sdcc-libraries
 )
 
 missing=()
