@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkgconf
-  # the core's tests
-  googletest libgtest-dev libgmock-dev
+  # the core's tests; objdump's gbz80 mode is the peer disassembler
+  googletest libgtest-dev libgmock-dev binutils-z80
   # command-line parsing for gbtrox-cli
   libcli11-dev
   # the window, and the faces it shows for Comic Sans MS and MS Sans Serif
@@ -24,9 +24,10 @@ packages=(
   bsdutils python3 util-linux
   # the emulator that loads written .sym files (test group)
   mgba-sdl
-  # the source round trip: GNU as and objcopy for the Game Boy CPU, and sdcc's
-  # assembler, linker, compiler and makebin with its Game Boy crt0
-  binutils-z80 sdcc sdcc-libraries
+  # the source round trip: GNU as and objcopy for the Game Boy CPU (from
+  # binutils-z80 above), and sdcc's assembler, linker, compiler and makebin
+  # with its Game Boy crt0
+  sdcc sdcc-libraries
 )
 
 missing=()
