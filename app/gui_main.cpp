@@ -1,12 +1,110 @@
-// gbtrox: the window.
+// gbtrox: the window. Takes an optional ROM to start with, as a file manager
+// passes it with "Open with".
 #include <QApplication>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "app/version.h"
 #include "window/deassembler.h"
 
+namespace {
+
+constexpr char kUsage[] = "Usage: gbtrox [ROM]";
+constexpr char kHelp[] =
+    "Opens the GB Trox window, which lists a Game Boy or Game Boy Color ROM as Game Boy\n"
+    "CPU assembly. ROM, if given, is the ROM the window starts with.\n"
+    "The window needs a graphical session; gbtrox-cli does the same work without one.\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help     print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "Qt's own options (such as -platform) are accepted too.\n";
+constexpr char kNoDisplay[] =
+    "gbtrox: the window needs a graphical session (no display could be opened); "
+    "gbtrox-cli works without one\n";
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// What Qt says while it looks for a display is held back: if it finds none,
+// its several lines and its abort give way to one line of our own.
+bool g_starting = true;
+QList<std::pair<QtMsgType, QByteArray>> g_held_messages;
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg && g_starting) {
+    std::fputs(kNoDisplay, stderr);
+    std::fflush(stderr);
+    std::_Exit(kExitFailed);
+  }
+  const QByteArray text = message.toLocal8Bit();
+  if (g_starting) {
+    g_held_messages.append({type, text});
+    return;
+  }
+  std::fprintf(stderr, "%s\n", text.constData());
+  if (type == QtFatalMsg) std::abort();
+}
+
+void StopHolding() {
+  g_starting = false;
+  for (const auto& [type, text] : g_held_messages) std::fprintf(stderr, "%s\n", text.constData());
+  g_held_messages.clear();
+}
+
+// --help and --version work before, and without, a display.
+bool Asks(int argc, char** argv, const char* option, const char* short_option = nullptr) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], option) == 0) return true;
+    if (short_option != nullptr && std::strcmp(argv[i], short_option) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  if (Asks(argc, argv, "--help", "-h")) {
+    std::printf("%s\n%s", kUsage, kHelp);
+    return 0;
+  }
+  if (Asks(argc, argv, "--version")) {
+    std::printf("gbtrox %s\n", gbtrox::kVersion);
+    return 0;
+  }
+
+  qInstallMessageHandler(HoldWhileStarting);
+  QApplication app(argc, argv);  // takes Qt's own options out of argv
+  StopHolding();
   QApplication::setApplicationName(QStringLiteral("GB Trox"));
+
+  // What is left: at most one ROM.
+  QString rom;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const QString argument = QString::fromLocal8Bit(argv[i]);
+    if (!options_end && argument == QLatin1String("--")) {
+      options_end = true;
+    } else if (!options_end && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+      std::fprintf(stderr, "gbtrox: unknown option '%s'\n%s\nTry 'gbtrox --help' for more.\n",
+                   argv[i], kUsage);
+      return kExitUsage;
+    } else if (rom.isEmpty()) {
+      rom = argument;
+    } else {
+      std::fprintf(stderr, "gbtrox: only one ROM can be given\n%s\n", kUsage);
+      return kExitUsage;
+    }
+  }
+
   gbtrox::window::Deassembler window;
+  if (!rom.isEmpty()) window.SelectRom(QFileInfo(rom).absoluteFilePath());
   window.show();
   return QApplication::exec();
 }

@@ -113,7 +113,10 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("DEASSEMBLER"));
   setWindowTitle(QStringLiteral("GB Trox ") + QLatin1String(kVersion));
-  setWindowIcon(QIcon(QStringLiteral(":/gbtrox/gbtrox.xpm")));
+  QIcon icon;  // the program's icon, in each size the desktop draws it
+  for (const int side : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/gbtrox/%1x%1/gbtrox.png").arg(side), QSize(side, side));
+  setWindowIcon(icon);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -436,6 +439,8 @@ void Deassembler::MenuFileOpen_Click() {
                                                 ToQtFileFilter(Texts.OpenFilter));
   if (!SelectedFileName.isEmpty()) Label2->setText(SelectedFileName);
 }
+
+void Deassembler::SelectRom(const QString& path) { Label2->setText(path); }
 
 void Deassembler::MenuFileExit_Click() { EndProgram(); }
 void Deassembler::EXITTrox_Click() { EndProgram(); }

@@ -112,6 +112,9 @@ class Deassembler : public QMainWindow {
   void Label4_Click();
   void Link_Click(int index);
 
+  // Chooses the ROM at path, as a click on it in the file list would.
+  void SelectRom(const QString& path);
+
   // The addresses the contact links show and open.
   static QString ContactMailAddress();
   static QString ContactWebAddress();
