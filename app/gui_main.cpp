@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   StopHolding();
   QApplication::setApplicationName(QStringLiteral("GB Trox"));
+  // Lets the desktop match the window with its entry, and so with its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gbtrox"));
 
   // What is left: at most one ROM.
   QString rom;

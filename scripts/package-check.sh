@@ -93,7 +93,9 @@ metainfo=/usr/share/metainfo/org.example.gbtrox.metainfo.xml
 desktop=/usr/share/applications/org.example.gbtrox.desktop
 # --no-net: the screenshot and the home page are published addresses that a
 # build machine need not reach; see the README.
-check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
+check "appstreamcli validate (window)" appstreamcli validate --no-net "$metainfo"
+check "appstreamcli validate (command line)" \
+  appstreamcli validate --no-net /usr/share/metainfo/org.example.gbtrox.cli.metainfo.xml
 check "desktop-file-validate" test -z "$(desktop-file-validate "$desktop" 2>&1)"
 for page in gbtrox-cli gbtrox; do
   manual=/usr/share/man/man1/$page.1.gz

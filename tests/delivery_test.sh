@@ -93,6 +93,36 @@ else
   mkdir "$work/roms" && : >"$work/roms/tetris.gb"
   offered=$(cd "$work/roms" && complete_line "$cli" --quiet tet)
   check "Tab offers file names for the operands (offered: $offered)" test "$offered" = "tetris.gb"
+
+  # Options with values, as CLI11 prints them (this help was printed by a
+  # CLI11 program with such options): choices, file names, or nothing.
+  cat >"$work/valued-cli" <<'HELP'
+#!/bin/sh
+cat <<'TEXT'
+x
+Usage: prog [OPTIONS]
+
+Options:
+  -h,--help                   Print this help message and exit
+  --syntax TEXT:{gas,sdas}    the syntax
+  --output-dir TEXT           a folder
+  -j,--jobs UINT              jobs
+  --sym TEXT:FILE             sym file
+  -q,--quiet                  Quiet
+TEXT
+HELP
+  chmod +x "$work/valued-cli"
+  valued=$work/valued-cli
+  offered=$(complete_line "$valued" --syntax "")
+  check "Tab after --syntax offers its choices (offered: $offered)" test "$offered" = $'gas\nsdas'
+  offered=$(complete_line "$valued" -j "")
+  check "Tab after -j offers nothing for a number (offered: $offered)" test -z "$offered"
+  offered=$(cd "$work/roms" && complete_line "$valued" --sym tet)
+  check "Tab after --sym offers file names (offered: $offered)" test "$offered" = "tetris.gb"
+  offered=$(cd "$work/roms" && complete_line "$valued" --output-dir tet)
+  check "Tab after --output-dir offers file names (offered: $offered)" test "$offered" = "tetris.gb"
+  offered=$(cd "$work/roms" && complete_line "$valued" --quiet tet)
+  check "Tab after a flag offers operands (offered: $offered)" test "$offered" = "tetris.gb"
 fi
 
 # Desktop entry, metainfo, icons.
@@ -116,16 +146,17 @@ else
       grep -qE "^MimeType=(.*;)?$type;" "$desktop"
   done
 fi
-metainfo=$built/org.example.gbtrox.metainfo.xml
-if [ -z "$gbtrox" ]; then
-  skip "metainfo: the window is not built"
-elif ! command -v appstreamcli >/dev/null; then
+metainfos=("$built/org.example.gbtrox.cli.metainfo.xml")
+[ -n "$gbtrox" ] && metainfos+=("$built/org.example.gbtrox.metainfo.xml")
+if ! command -v appstreamcli >/dev/null; then
   skip "metainfo: appstreamcli is missing (Debian package appstream)"
 else
   # --no-net: the screenshot and the home page are checked where they are
   # published, not from a build machine.
-  check "appstreamcli validate passes: $(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" \
-    quietly appstreamcli validate --no-net --pedantic "$metainfo"
+  for metainfo in "${metainfos[@]}"; do
+    check "appstreamcli validate $(basename "$metainfo"): $(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" \
+      quietly appstreamcli validate --no-net --pedantic "$metainfo"
+  done
 fi
 if ! command -v file >/dev/null; then
   skip "icon sizes: file is missing (Debian package file)"
