@@ -20,12 +20,12 @@ group_packages() {
     test)
       # the core's tests; the real X display and its keyboard and mouse;
       # the terminal of the progress bar test; the peers the tests compare
-      # with; the manual page, icon and completion checks
+      # with; the manual page, icon, completion, desktop entry and metainfo checks
       echo googletest libgtest-dev libgmock-dev \
         xvfb xdotool x11-utils xauth \
         bsdutils \
         binutils-z80 sdcc mgba-sdl python3 \
-        scdoc man-db file bash-completion ;;
+        scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
     fuzz)
       # libclang-rt-dev follows the release's default clang
       echo clang libclang-rt-dev ;;

@@ -97,11 +97,28 @@ check "appstreamcli validate (window)" appstreamcli validate --no-net "$metainfo
 check "appstreamcli validate (command line)" \
   appstreamcli validate --no-net /usr/share/metainfo/org.example.gbtrox.cli.metainfo.xml
 check "desktop-file-validate" test -z "$(desktop-file-validate "$desktop" 2>&1)"
+# The pages as the packages carry them, and as they are installed, unless
+# this machine's dpkg is told to leave manual pages out (as slim container
+# images are).
+excluded_by_dpkg() {  # excluded_by_dpkg PATH: a path-exclude of dpkg's set-up drops PATH
+  local kind pattern excluded=1
+  while read -r kind pattern; do
+    # shellcheck disable=SC2053  # the pattern is a glob on purpose
+    [[ $1 == $pattern ]] || continue
+    case $kind in path-exclude) excluded=0 ;; path-include) excluded=1 ;; esac
+  done < <(cat /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null | grep -E '^path-(exclude|include)')
+  return $excluded
+}
 for page in gbtrox-cli gbtrox; do
-  manual=/usr/share/man/man1/$page.1.gz
-  check "man -l renders $page(1) without a warning" \
-    test -z "$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)"
-  check "man -l $page(1) shows its name" grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$manual" 2>/dev/null)"
+  for manual in "$unpacked/usr/share/man/man1/$page.1.gz" "/usr/share/man/man1/$page.1.gz"; do
+    if [ ! -e "$manual" ] && excluded_by_dpkg "$manual"; then
+      echo "SKIP: $manual: dpkg on this machine leaves out manual pages (path-exclude in /etc/dpkg)"
+      continue
+    fi
+    check "man -l renders $manual without a warning" \
+      test -z "$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)"
+    check "man -l $manual shows its name" grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$manual" 2>/dev/null)"
+  done
 done
 check "bash loads the installed completion of gbtrox-cli" bash -c '
   source /usr/share/bash-completion/bash_completion
@@ -112,7 +129,12 @@ done
 check "the scalable icon is installed" test -s /usr/share/icons/hicolor/scalable/apps/gbtrox.svg
 for package in gbtrox-cli gbtrox; do
   check "$package has its copyright" test -s "/usr/share/doc/$package/copyright"
-  check "$package has its changelog" quietly gzip -t "/usr/share/doc/$package/changelog.Debian.gz"
+  changelog=/usr/share/doc/$package/changelog.Debian.gz
+  if [ ! -e "$changelog" ] && excluded_by_dpkg "$changelog"; then
+    echo "SKIP: $changelog: dpkg on this machine leaves out documentation (path-exclude in /etc/dpkg)"
+  else
+    check "$package has its changelog" quietly gzip -t "$changelog"
+  fi
 done
 
 echo "package: $passes passed, $failures failed"
