@@ -1,7 +1,6 @@
 // gbtrox: the window. Takes an optional ROM to start with, as a file manager
 // passes it with "Open with".
 #include <QApplication>
-#include <QByteArray>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -32,28 +31,24 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 // What Qt says while it looks for a display is held back: if it finds none,
-// its several lines and its abort give way to one line of our own.
-bool g_starting = true;
-QList<std::pair<QtMsgType, QByteArray>> g_held_messages;
+// its several lines and its abort give way to one line of our own. Once the
+// application stands, Qt's own handler takes over and gets what was held.
+QtMessageHandler g_qt_handler = nullptr;
+QList<std::pair<QtMsgType, QString>> g_held_messages;
 
 void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg && g_starting) {
+  if (type == QtFatalMsg) {
     std::fputs(kNoDisplay, stderr);
     std::fflush(stderr);
     std::_Exit(kExitFailed);
   }
-  const QByteArray text = message.toLocal8Bit();
-  if (g_starting) {
-    g_held_messages.append({type, text});
-    return;
-  }
-  std::fprintf(stderr, "%s\n", text.constData());
-  if (type == QtFatalMsg) std::abort();
+  g_held_messages.append({type, message});
 }
 
 void StopHolding() {
-  g_starting = false;
-  for (const auto& [type, text] : g_held_messages) std::fprintf(stderr, "%s\n", text.constData());
+  qInstallMessageHandler(g_qt_handler);
+  const QMessageLogContext no_context;
+  for (const auto& [type, message] : g_held_messages) qt_message_output(type, no_context, message);
   g_held_messages.clear();
 }
 
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  qInstallMessageHandler(HoldWhileStarting);
+  g_qt_handler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   StopHolding();
   QApplication::setApplicationName(QStringLiteral("GB Trox"));
