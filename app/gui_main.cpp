@@ -36,13 +36,34 @@ constexpr int kExitUsage = 2;
 QtMessageHandler g_qt_handler = nullptr;
 QList<std::pair<QtMsgType, QString>> g_held_messages;
 
-void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::fputs(kNoDisplay, stderr);
-    std::fflush(stderr);
-    std::_Exit(kExitFailed);
+// Whether Qt's start failed for want of a display, rather than, say, for a
+// broken installation, whose own words are then shown.
+bool FoundNoDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return true;
+  for (const auto& held : g_held_messages) {
+    if (held.second.contains(QLatin1String("could not connect to display")) ||
+        held.second.contains(QLatin1String("Failed to create wl_display")))
+      return true;
   }
-  g_held_messages.append({type, message});
+  return false;
+}
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_held_messages.append({type, message});
+    return;
+  }
+  if (FoundNoDisplay()) {
+    std::fputs(kNoDisplay, stderr);
+  } else {
+    for (const auto& held : g_held_messages)
+      std::fprintf(stderr, "%s\n", held.second.toLocal8Bit().constData());
+    std::fprintf(stderr, "gbtrox: %s\n", message.toLocal8Bit().constData());
+  }
+  std::fflush(stderr);
+  std::_Exit(kExitFailed);
 }
 
 void StopHolding() {

@@ -56,6 +56,14 @@ environment=("${no_display[@]}" DISPLAY=:65000)  # no X server listens there
 run
 check "a display that is not there: one line, exit 1 (was $status: $err)" says_no_display
 
+# A display, but a Qt platform that is not there: Qt's own reason, exit 1,
+# no abort.
+environment=(-u WAYLAND_DISPLAY DISPLAY=:65000 QT_QPA_PLATFORM=no-such-platform)
+run
+check "a missing Qt platform exits 1 (was $status)" test "$status" -eq 1
+check "a missing Qt platform is named, not taken for a missing display: $err" \
+  contains "$err" '"no-such-platform"'
+
 # --help and --version print and exit, with no display.
 environment=("${no_display[@]}")
 run --help
