@@ -8,7 +8,7 @@
 #   package  building, checking and running the Debian packages (scripts/package-check.sh)
 # Packages already present are left alone, so a second call does nothing and
 # needs no rights; installing needs root, or sudo.
-# Usage: scripts/install-deps.sh GROUP...
+# Usage: scripts/install-deps.sh GROUP...   (no group: start)
 set -euo pipefail
 
 group_packages() {
