@@ -1,6 +1,7 @@
 // gbtrox: the window. Takes an optional ROM to start with, as a file manager
 // passes it with "Open with".
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
   }
 
   gbtrox::window::Deassembler window;
-  if (!rom.isEmpty()) window.SelectRom(QFileInfo(rom).absoluteFilePath());
+  // A full path, as the file list gives one: the listing's header names it.
+  if (!rom.isEmpty()) window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
   window.show();
   return QApplication::exec();
 }
