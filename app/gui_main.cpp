@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
 
   // What is left: at most one ROM.
   QString rom;
+  bool have_rom = false;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -114,8 +115,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gbtrox: unknown option '%s'\n%s\nTry 'gbtrox --help' for more.\n",
                    argv[i], kUsage);
       return kExitUsage;
-    } else if (rom.isEmpty()) {
+    } else if (!have_rom) {
       rom = argument;
+      have_rom = true;
     } else {
       std::fprintf(stderr, "gbtrox: only one ROM can be given\n%s\n", kUsage);
       return kExitUsage;
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
 
   gbtrox::window::Deassembler window;
   // A full path, as the file list gives one: the listing's header names it.
-  if (!rom.isEmpty()) window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
+  if (have_rom && !rom.isEmpty()) window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
   window.show();
   return QApplication::exec();
 }
