@@ -33,9 +33,10 @@ group_packages() {
       echo binutils-z80 python3 ;;
     package)
       # building the packages and their manual pages; lintian and the
-      # AppStream and desktop entry checks; running the installed window
+      # AppStream, desktop entry and completion checks; running the
+      # installed window
       echo dpkg-dev file scdoc man-db lintian appstream desktop-file-utils \
-        xvfb xdotool x11-utils xauth ;;
+        shared-mime-info bash-completion xvfb xdotool x11-utils xauth ;;
     *)
       echo "install-deps: unknown group '$1' (start, test, fuzz, bench, package)" >&2
       return 2 ;;
