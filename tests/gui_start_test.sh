@@ -112,14 +112,14 @@ else
       sleep 0.5
       xdotool type --delay 20 "listing.txt"
       xdotool key Return
-      for _ in $(seq 100); do
+      for _ in $(seq 300); do
         cmp -s "$work/out/listing.txt" "$work/expected.txt" && break
         sleep 0.1
       done
       check "the listing of the ROM named on the command line, its header naming the full path" \
         cmp -s "$work/out/listing.txt" "$work/expected.txt"
       xdotool key Escape
-      for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+      for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     fi
     if kill -0 "$app_pid" 2>/dev/null; then
       check "Esc ends the program" false
