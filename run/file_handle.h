@@ -1,6 +1,7 @@
 // An open file descriptor that is closed on every way out of a scope.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,5 +43,17 @@ class FileHandle {
 
   int fd_ = -1;
 };
+
+// Moves a descriptor the run opened off 0, 1 and 2: with a standard stream
+// closed, a file opened next would land there and be taken for that stream.
+// Returns the descriptor to use (the one given, or its copy), or -1 with errno.
+inline int KeepOffStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
 
 }  // namespace gbtrox

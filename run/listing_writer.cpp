@@ -1,9 +1,11 @@
 #include "run/listing_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "run/run_status.h"
 
@@ -17,7 +19,12 @@ ListingWriter::ListingWriter(int fd, std::string name) : fd_(fd), name_(std::mov
   filling_ = free_[--free_size_];
   cursor_ = filling_->bytes.get();
   limit_ = cursor_ + kBufferSize;
-  writer_ = std::thread([this] { WriterLoop(); });
+  try {
+    writer_ = std::thread([this] { WriterLoop(); });
+  } catch (const std::system_error& error) {
+    // A process or memory limit: a run failure like any other.
+    ThrowSystemFailure("Cannot start writing the listing", name_, error.code().value());
+  }
 }
 
 ListingWriter::~ListingWriter() {
@@ -99,16 +106,37 @@ void ListingWriter::WriterLoop() {
 }
 
 int ListingWriter::WriteAll(const char* bytes, std::size_t size) {
+  const char* const first = bytes;
   while (size > 0) {
     const ssize_t n = ::write(fd_, bytes, size);
     if (n >= 0) {
       bytes += n;
       size -= static_cast<std::size_t>(n);
     } else if (errno != EINTR) {
-      return errno;
+      const int error = errno;
+      CutToWholeLines(first, static_cast<std::size_t>(bytes - first));
+      return error;
     }
   }
   return 0;
+}
+
+void ListingWriter::CutToWholeLines(const char* bytes, std::size_t written) {
+  // Every buffer ends with a whole line; a part of one that a full disk or
+  // a size limit cut short may end inside a line, which is taken back off a
+  // regular file, so that the listing ends in whole lines.
+  struct stat info;
+  if (written == 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (end < 0) return;
+  const void* last_end = ::memrchr(bytes, '\n', written);
+  const std::size_t whole = last_end == nullptr
+                                ? 0
+                                : static_cast<std::size_t>(static_cast<const char*>(last_end) - bytes) + 1;
+  if (whole == written) return;
+  if (::ftruncate(fd_, end - static_cast<off_t>(written - whole)) == 0) {
+    ::lseek(fd_, end - static_cast<off_t>(written - whole), SEEK_SET);
+  }
 }
 
 void WriteListingHeader(ListingWriter& out, std::string_view rom_path,

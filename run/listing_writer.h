@@ -61,6 +61,7 @@ class ListingWriter {
   [[noreturn]] void ThrowWriteFailure(int error);
   void WriterLoop();
   int WriteAll(const char* bytes, std::size_t size);
+  void CutToWholeLines(const char* bytes, std::size_t written);
 
   int fd_;
   std::string name_;

@@ -1,78 +1,27 @@
 #include "run/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
 
 #include "decoder/decoder.h"
-#include "run/file_handle.h"
 #include "run/listing_writer.h"
+#include "run/path_text.h"
 #include "run/rom_reader.h"
+#include "run/run_files.h"
 
 namespace gbtrox {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-[[noreturn]] void ThrowSameFile() {
-  throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
-}
-
-struct OpenRom {
-  FileHandle handle;
-  struct stat info;
-};
-
-OpenRom OpenRomForReading(const std::string& path) {
-  OpenRom rom{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), {}};
-  if (!rom.handle.is_open()) ThrowSystemFailure("Cannot open the ROM", path, errno);
-  if (::fstat(rom.handle.get(), &rom.info) != 0) {
-    ThrowSystemFailure("Cannot open the ROM", path, errno);
-  }
-  if (S_ISDIR(rom.info.st_mode)) ThrowSystemFailure("Cannot open the ROM", path, EISDIR);
-  if (!S_ISREG(rom.info.st_mode)) ThrowFailure("Cannot open the ROM", path, "not a regular file");
-  if (rom.info.st_size >= kRomLengthLimit) {
-    ThrowFailure("Cannot list the ROM", path,
-                 "the file is 2 GiB or larger; ROMs must be smaller than 2 GiB");
-  }
-  return rom;
-}
-
-// The identity check runs before the listing is opened for writing and again
-// on the opened file, so that no name for the ROM (a link, another spelling
-// of the path) can get it emptied.
-FileHandle OpenListingForWriting(const std::string& path, const struct stat& rom_info) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && SameFile(info, rom_info)) ThrowSameFile();
-
-  FileHandle listing(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!listing.is_open()) ThrowSystemFailure("Cannot create the listing", path, errno);
-  if (::fstat(listing.get(), &info) != 0) {
-    ThrowSystemFailure("Cannot create the listing", path, errno);
-  }
-  if (SameFile(info, rom_info)) ThrowSameFile();
-  if (S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(listing.get(), 0) != 0) {
-    ThrowSystemFailure("Cannot empty the listing", path, errno);
-  }
-  return listing;
-}
-
-void CheckListingDescriptor(int fd, const std::string& name, const struct stat& rom_info) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) ThrowSystemFailure("Cannot write the listing", name, errno);
-  if (SameFile(info, rom_info)) ThrowSameFile();
-}
-
-void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-             ListingWriter& out, ProgressReceiver* progress) {
+// Returns the position of the first byte not listed: past the end of the
+// ROM, or where the walk stopped on request.
+std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
+                     ListingWriter& out, ProgressReceiver* progress,
+                     const std::atomic<bool>* stop_requested) {
   const std::int32_t step = ProgressStepFor(rom_length);
   std::int64_t threshold = 0;
   std::uint8_t count = 0;  // never above 149, see ProgressStepFor
@@ -80,6 +29,10 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
   const OneByteInstructionColumns one_byte(options);
   std::int64_t position = 1;
   while (position <= rom_length) {
+    // Once a window: the lines so far are whole, and the test costs nothing.
+    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
+      return position;
+    }
     const RomWindow window = rom.WindowAt(position);
     char* cursor = out.Reserve();
     char* last_line_start = out.LastLineStart();
@@ -114,6 +67,38 @@ void WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& opti
     }
     out.Commit(cursor);  // before the next window's read, which may fail
   }
+  return position;
+}
+
+// Everything the listing needs is taken (the read window, the output
+// buffers, the writer thread) before the listing is emptied.
+RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& listing,
+                       ProgressReceiver* progress) {
+  RomReader reader(rom.fd, rom.length, request.rom_path);
+  ListingWriter out(listing.fd(), listing.name());
+  listing.Start();
+  if (progress != nullptr) progress->SetRange(0, 100);
+
+  WriteListingHeader(out, request.rom_path, request.options);
+  std::int64_t end = 0;
+  try {
+    end = WalkRom(reader, rom.length, request.options, out, progress, request.stop);
+  } catch (const RunFailure&) {
+    out.FlushQuietly();
+    throw;
+  }
+  out.Flush();
+  if (const int error = listing.Close(); error != 0) {
+    ThrowSystemFailure("Cannot close the listing", listing.name(), error);
+  }
+  rom.owned.Close();
+  if (end <= rom.length) {
+    return {RunStatus::Stopped,
+            "The listing " + QuotedName(listing.name()) + " is incomplete: stopped at ROM offset " +
+                std::to_string(end - 1) + " of " + std::to_string(rom.length),
+            end - 1};
+  }
+  return {};
 }
 
 }  // namespace
@@ -127,37 +112,18 @@ std::int32_t ProgressStepFor(std::int64_t rom_length) {
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {
-    OpenRom rom = OpenRomForReading(request.rom_path);
-    FileHandle listing;
-    int listing_fd = request.listing_fd;
-    if (listing_fd >= 0) {
-      CheckListingDescriptor(listing_fd, request.listing_path, rom.info);
-    } else {
-      listing = OpenListingForWriting(request.listing_path, rom.info);
-      listing_fd = listing.get();
-    }
-    const std::int64_t rom_length = rom.info.st_size;
-    if (progress != nullptr) progress->SetRange(0, 100);
-
-    ListingWriter out(listing_fd, request.listing_path);
-    RomReader reader(rom.handle.get(), rom_length, request.rom_path);
-    WriteListingHeader(out, request.rom_path, request.options);
-    try {
-      WalkRom(reader, rom_length, request.options, out, progress);
-    } catch (const RunFailure&) {
-      out.FlushQuietly();
-      throw;
-    }
-    out.Flush();
-    if (const int error = listing.Close(); error != 0) {
-      ThrowSystemFailure("Cannot close the listing", request.listing_path, error);
-    }
-    rom.handle.Close();
-    return {};
+    RomFile rom = OpenRom(request);
+    ListingFile listing = OpenListing(request.listing_path, request.listing_fd, rom.info);
+    return WriteListing(request, rom, listing, progress);
   } catch (const RunFailure& failure) {
-    return {failure.status, failure.message};
+    return {failure.status, failure.message, failure.stopped_at};
   } catch (const std::bad_alloc&) {
-    return {RunStatus::Failed, "Not enough memory to list the ROM \"" + request.rom_path + "\""};
+    return {RunStatus::Failed, "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+  } catch (const std::exception& error) {
+    // Whatever else the library may throw (a lock, a thread) ends the run
+    // like any failure, never the program.
+    return {RunStatus::Failed,
+            "Cannot list the ROM " + QuotedName(request.rom_path) + ": " + error.what()};
   }
 }
 

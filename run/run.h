@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/listing.h"
+#include "run/run_request.h"
 #include "run/run_status.h"
 
 namespace gbtrox {
@@ -19,25 +20,14 @@ class ProgressReceiver {
   virtual void SetValue(int value) = 0;
 };
 
-struct RunRequest {
-  std::string rom_path;      // opened as given; written into the header as given
-  std::string listing_path;  // created as given, relative to the working folder
-  // When not negative, the listing goes to this descriptor instead, which
-  // the caller keeps open; listing_path then only names it in messages.
-  int listing_fd = -1;
-  ListingOptions options;
-};
-
-// A ROM must be shorter than this; offsets and positions then fit 32 bits.
-inline constexpr std::int64_t kRomLengthLimit = std::int64_t{1} << 31;
-
 // RomLength / 100, rounded to the nearest whole number, a half going to the
 // even neighbour.
 std::int32_t ProgressStepFor(std::int64_t rom_length);
 
 // Opens the ROM, then the listing, writes the whole listing and closes both,
-// the listing first. Every way out closes what the run had opened. The
-// run holds the caller's thread until it is over and reports progress on it;
+// the listing first. Every way out closes what the run had opened; a failure
+// before the first line leaves the listing as it was (run_files.h). The run
+// holds the caller's thread until it is over and reports progress on it;
 // only the writes of the listing go out from a thread of the run's own.
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress);
 

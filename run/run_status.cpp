@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <system_error>
 
+#include "run/path_text.h"
+
 namespace gbtrox {
 
 void ThrowFailure(std::string_view what, std::string_view file, std::string_view reason) {
   std::string message(what);
-  message += " \"";
-  message += file;
-  message += "\": ";
+  message += ' ';
+  message += QuotedName(file);
+  message += ": ";
   message += reason;
   throw RunFailure{RunStatus::Failed, std::move(message)};
 }

@@ -1,6 +1,7 @@
 // How a run ends, and the failure the run's parts raise to end it early.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@ enum class RunStatus {
   SameFile = 55,  // the listing names the file open as the ROM
   DiskFull = 61,  // no room left for the listing
   Failed = 1,     // any other failure; the message names the file and the reason
+  Stopped = 2,    // stopped on request; the listing holds whole lines up to stopped_at
 };
 
 inline constexpr std::string_view kSameFileMessage =
@@ -20,6 +22,9 @@ inline constexpr std::string_view kDiskFullMessage = "Disk Full";
 struct RunResult {
   RunStatus status = RunStatus::Done;
   std::string message;
+  // Stopped: the offset of the first ROM byte the listing does not cover;
+  // -1 when the run stopped before it began the listing.
+  std::int64_t stopped_at = -1;
 
   bool ok() const { return status == RunStatus::Done; }
 };
@@ -29,9 +34,11 @@ struct RunResult {
 struct RunFailure {
   RunStatus status;
   std::string message;
+  std::int64_t stopped_at = -1;
 };
 
-// A failure of a system call on `file`, described as "<what> "<file>": <reason>".
+// A failure of a system call on `file`, described as "<what> "<file>": <reason>",
+// the file's name with its control bytes escaped.
 // Lack of space becomes the fixed Disk Full failure.
 [[noreturn]] void ThrowSystemFailure(std::string_view what, std::string_view file, int error);
 

@@ -19,11 +19,12 @@ group_packages() {
       echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 ;;
     test)
       # the core's tests; the real X display and its keyboard and mouse;
-      # the terminal of the progress bar test; the peers the tests compare
-      # with; the manual page, icon, completion, desktop entry and metainfo checks
+      # the pseudo-terminal of the progress bar tests and the file lock of
+      # the command line's tests; the peers the tests compare with; the
+      # manual page, icon, completion, desktop entry and metainfo checks
       echo googletest libgtest-dev libgmock-dev \
         xvfb xdotool x11-utils xauth \
-        bsdutils \
+        bsdutils util-linux \
         binutils-z80 sdcc mgba-sdl python3 \
         scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
     fuzz)

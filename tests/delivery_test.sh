@@ -109,6 +109,8 @@ Options:
   -j,--jobs UINT              jobs
   --sym TEXT:FILE             sym file
   -q,--quiet                  Quiet
+  --into DIR                  a folder, named as the program names it
+  --mode fast|slow            a choice, named as the program names it
 TEXT
 HELP
   chmod +x "$work/valued-cli"
@@ -121,6 +123,12 @@ HELP
   check "Tab after --sym offers file names (offered: $offered)" test "$offered" = "tetris.gb"
   offered=$(cd "$work/roms" && complete_line "$valued" --output-dir tet)
   check "Tab after --output-dir offers file names (offered: $offered)" test "$offered" = "tetris.gb"
+  mkdir "$work/roms/tetrominoes"
+  offered=$(cd "$work/roms" && complete_line "$valued" --into tet)
+  check "Tab after --into DIR offers folders only (offered: $offered)" test "$offered" = "tetrominoes"
+  offered=$(complete_line "$valued" --mode "")
+  check "Tab after --mode fast|slow offers both (offered: $offered)" test "$offered" = $'fast\nslow'
+  rmdir "$work/roms/tetrominoes"
   offered=$(cd "$work/roms" && complete_line "$valued" --quiet tet)
   check "Tab after a flag offers operands (offered: $offered)" test "$offered" = "tetris.gb"
 fi

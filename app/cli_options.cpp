@@ -1,0 +1,88 @@
+#include "app/cli_options.h"
+
+#include <memory>
+
+namespace gbtrox::cli {
+
+namespace {
+
+// The operands of the two forms of the command, in the order the usage shows.
+constexpr const char* kOperandForms[] = {"ROM LISTING", "--output-dir DIR ROM..."};
+
+// A flag that sets `target` to false. "--no-hex=false" and the like are
+// refused rather than read.
+void AddOffFlag(CLI::App& app, const std::string& name, bool& target, const std::string& help) {
+  app.add_flag_callback(name, [&target] { target = false; }, help)->disable_flag_override();
+}
+
+std::string OptionUsage(const CLI::Option& option) {
+  std::string names;
+  for (const std::string& name : option.get_snames()) names += (names.empty() ? "-" : "|-") + name;
+  for (const std::string& name : option.get_lnames()) names += (names.empty() ? "--" : "|--") + name;
+  // The type name, without what a check adds to it after a colon.
+  const std::string type = option.get_type_name().substr(0, option.get_type_name().find(':'));
+  if (option.get_type_size() > 0 && !type.empty()) names += " " + type;
+  return "[" + names + "]";
+}
+
+class UsageFormatter final : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    return UsageText(*app) + "\n";
+  }
+};
+
+}  // namespace
+
+void RegisterOptions(CLI::App& app, CliOptions& options) {
+  AddOffFlag(app, "--no-hex", options.columns.Hex, "leave out the hexadecimal offset column");
+  AddOffFlag(app, "--no-dec", options.columns.Dec, "leave out the decimal offset column");
+  AddOffFlag(app, "--no-opcodes", options.columns.Opc, "leave out the opcode bytes column");
+  AddOffFlag(app, "--no-instructions", options.columns.Ins, "leave out the instruction column");
+  app.add_flag_callback("-q,--quiet", [&options] { options.quiet = true; }, "show no progress bar")
+      ->disable_flag_override();
+  app.add_option("--output-dir", options.output_dir,
+                 "list every ROM operand into DIR/<ROM's name without its extension>.txt")
+      ->type_name("DIR");
+  app.add_option("-j,--jobs", options.jobs,
+                 "with --output-dir, list N ROMs at once (default: one per processor)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
+  app.add_option("OPERAND", options.operands,
+                 "ROM LISTING, or with --output-dir one or more ROMs; - as ROM reads standard "
+                 "input, - as LISTING writes standard output")
+      ->type_name("");
+  app.formatter(std::make_shared<UsageFormatter>());
+}
+
+std::string UsageText(const CLI::App& app) {
+  std::string options;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_positional()) continue;
+    if (option->get_name() == "--help" || option->get_name() == "--version") continue;
+    options += " " + OptionUsage(*option);
+  }
+  std::string text;
+  for (const char* form : kOperandForms) {
+    text += text.empty() ? "Usage: " : "\n       ";
+    text += app.get_name() + " [OPTION]... " + form;
+  }
+  return text + "\nOptions:" + options;
+}
+
+std::string CheckOperands(const CliOptions& options) {
+  const std::size_t count = options.operands.size();
+  if (options.output_dir.empty()) {
+    if (options.jobs != 0) return "--jobs works with --output-dir only";
+    if (count < 2) return count == 0 ? "the ROM and the LISTING are missing" : "the LISTING is missing";
+    if (count > 2) return "only one ROM and one LISTING are taken without --output-dir";
+    return {};
+  }
+  if (count == 0) return "no ROM to list into the output folder";
+  for (const std::string& rom : options.operands) {
+    if (rom == "-") return "- (standard input) cannot be listed into an output folder";
+  }
+  return {};
+}
+
+}  // namespace gbtrox::cli

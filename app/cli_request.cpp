@@ -1,0 +1,42 @@
+#include "app/cli_request.h"
+
+#include <unistd.h>
+
+#include <charconv>
+
+#include "app/cli_signals.h"
+
+namespace gbtrox::cli {
+
+namespace {
+
+// The descriptor a ROM operand names, or -1 for a name to open.
+int DescriptorNamed(const std::string& name) {
+  if (name == "-" || name == "/dev/stdin") return STDIN_FILENO;
+  constexpr std::string_view kPrefix = "/dev/fd/";
+  if (!name.starts_with(kPrefix) || name.size() == kPrefix.size()) return -1;
+  int fd = -1;
+  const char* first = name.data() + kPrefix.size();
+  const char* last = name.data() + name.size();
+  const auto [end, error] = std::from_chars(first, last, fd);
+  return error == std::errc{} && end == last ? fd : -1;
+}
+
+}  // namespace
+
+RunRequest MakeRunRequest(const CliOptions& options, const std::string& rom,
+                          const std::string& listing) {
+  RunRequest request;
+  request.options = options.columns;
+  request.rom_path = rom;
+  request.rom_fd = DescriptorNamed(rom);
+  request.listing_path = listing;
+  if (listing == "-") {
+    request.listing_fd = STDOUT_FILENO;
+    request.listing_path = "standard output";
+  }
+  request.stop = &StopRequested();
+  return request;
+}
+
+}  // namespace gbtrox::cli

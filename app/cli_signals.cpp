@@ -1,0 +1,55 @@
+#include "app/cli_signals.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace gbtrox::cli {
+
+namespace {
+
+std::atomic<bool> stop_requested{false};
+volatile std::sig_atomic_t stop_signal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnStopSignal(int signal) {
+  stop_signal = signal;
+  stop_requested.store(true, std::memory_order_relaxed);
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  // No SA_RESTART: a read that waits on a stream returns EINTR and the run
+  // looks at the flag. SA_RESETHAND: the second signal is not caught.
+  action.sa_flags = SA_RESETHAND;
+  sigfillset(&action.sa_mask);
+  for (const int signal : kStopSignals) {
+    struct sigaction before {};
+    // A signal ignored by whoever started the program stays ignored
+    // (nohup, a shell's background job).
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+const std::atomic<bool>& StopRequested() { return stop_requested; }
+
+int StopSignal() { return stop_signal; }
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+  }
+}
+
+}  // namespace gbtrox::cli

@@ -1,0 +1,32 @@
+// What a front end asks of a run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "run/listing.h"
+
+namespace gbtrox {
+
+struct RunRequest {
+  std::string rom_path;      // opened as given; written into the header as given
+  std::string listing_path;  // created as given, relative to the working folder
+  // When not negative, the ROM is read from this descriptor instead, which
+  // the caller keeps open: a regular file is read in place from its first
+  // byte, a stream (pipe, terminal, socket) is read to its end first.
+  // rom_path still goes into the header and names the ROM in messages.
+  int rom_fd = -1;
+  // When not negative, the listing goes to this descriptor instead, which
+  // the caller keeps open; listing_path then only names it in messages.
+  int listing_fd = -1;
+  ListingOptions options;
+  // When set, the run looks at it once per read window of the ROM and, once
+  // it is true, ends after the whole lines made so far (RunStatus::Stopped).
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// A ROM must be shorter than this; offsets and positions then fit 32 bits.
+inline constexpr std::int64_t kRomLengthLimit = std::int64_t{1} << 31;
+
+}  // namespace gbtrox
