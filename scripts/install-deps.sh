@@ -18,14 +18,16 @@ group_packages() {
       # shows for Comic Sans MS and MS Sans Serif
       echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 ;;
     test)
-      # the core's tests; the real X display and its keyboard and mouse;
-      # the pseudo-terminal of the progress bar tests and the file lock of
-      # the command line's tests; the peers the tests compare with; the
+      # the core's tests; the real X display, its keyboard and mouse, a
+      # window manager and a watch on what the window writes; the
+      # pseudo-terminal of the progress bar tests and the file lock of the
+      # command line's tests; the peers the tests compare with (objdump and
+      # as for gbz80, sdcc's assembler, linker and Game Boy crt0, mGBA); the
       # manual page, icon, completion, desktop entry and metainfo checks
       echo googletest libgtest-dev libgmock-dev \
-        xvfb xdotool x11-utils xauth \
+        xvfb xdotool x11-utils xauth openbox inotify-tools \
         bsdutils util-linux \
-        binutils-z80 sdcc mgba-sdl python3 \
+        binutils-z80 sdcc sdcc-libraries mgba-sdl python3 \
         scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
     fuzz)
       # libclang-rt-dev follows the release's default clang
