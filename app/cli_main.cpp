@@ -8,7 +8,7 @@
 #include "app/cli_progress.h"
 #include "app/cli_request.h"
 #include "app/cli_signals.h"
-#include "app/version.h"
+#include "core/version.h"
 #include "run/run.h"
 
 using namespace gbtrox::cli;

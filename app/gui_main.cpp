@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "window/deassembler.h"
 
 namespace {

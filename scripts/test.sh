@@ -21,4 +21,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== the window on an X display"
 unset QT_QPA_PLATFORM
-bash tests/smoke_xvfb.sh build/test/app/gbtrox build/test/app/gbtrox-cli
+bash tests/window_xvfb.sh build/test/app/gbtrox build/test/app/gbtrox-cli

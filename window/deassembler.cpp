@@ -5,77 +5,20 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QKeyEvent>
-#include <QMenu>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "run/run.h"
+#include "window/captions.h"
+#include "window/look.h"
 
 namespace gbtrox::window {
 
 namespace {
-
-QFont ComicSans(double points, bool bold = false) {
-  QFont font(QStringLiteral("Comic Sans MS"));
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
-
-QFont SansSerif(bool underline = false) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSizeF(8.25);
-  font.setUnderline(underline);
-  return font;
-}
-
-void SetTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::WindowText, colour);
-    palette.setColor(group, QPalette::Text, colour);
-  }
-  widget->setPalette(palette);
-}
-
-template <class Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
-  return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top,
-                  int width, int height, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
-  auto* label = Place(new QLabel(QString::fromUtf8(text), parent), name, left, top, width, height);
-  label->setAlignment(alignment);
-  return label;
-}
-
-QCheckBox* MakeOption(QWidget* parent, const char* name, const char* text, int top) {
-  auto* box = Place(new QCheckBox(QString::fromUtf8(text), parent), name, 6000, top, 2655, 255);
-  box->setLayoutDirection(Qt::RightToLeft);  // the box stands to the right of its caption
-  box->setFont(ComicSans(8.25));
-  box->setCheckState(Qt::Checked);
-  return box;
-}
-
-QAction* MakeItem(QMenu* menu, const char* name, const char* text, bool checked) {
-  QAction* item = menu->addAction(QString::fromUtf8(text));
-  item->setObjectName(QLatin1String(name));
-  item->setCheckable(true);
-  item->setChecked(checked);
-  return item;
-}
-
-// Qt flips the mark of a checkable item before it reports the choice; the
-// handlers decide on the mark as the user saw it, so the flip is undone.
-void UndoQtToggle(QAction* item) { item->setChecked(!item->isChecked()); }
 
 // The window's progress bar as the run's progress receiver. The run keeps
 // the window's thread, so every value is painted at once.
@@ -97,22 +40,19 @@ class BarProgress final : public ProgressReceiver {
 
 }  // namespace
 
-void InstallFontSubstitutes() {
-  QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
-  // A sans with the narrow metrics of the face the layout was drawn for,
-  // then the system's own.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
-}
-
 QString Deassembler::ContactMailAddress() { return QStringLiteral(GBTROX_CONTACT_MAIL); }
 QString Deassembler::ContactWebAddress() { return QStringLiteral(GBTROX_CONTACT_WEB); }
 
 Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
-    : services_(services ? std::move(services) : std::make_unique<WindowServices>()) {
+    : services_(services ? std::move(services) : std::make_unique<WindowServices>()),
+      key_preview_(new KeyPreview(this, [this](int code) {
+        Form_Keypress(code);
+        return code == 27;  // every key but Esc goes on to the focused control
+      })) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("DEASSEMBLER"));
-  setWindowTitle(QStringLiteral("GB Trox ") + QLatin1String(kVersion));
+  setWindowTitle(QString::fromUtf8(kApplicationTitle) + QLatin1Char(' ') +
+                 QLatin1String(kVersion));
   QIcon icon;  // the program's icon, in each size the desktop draws it
   for (const int side : {16, 32, 48, 64, 128, 256})
     icon.addFile(QStringLiteral(":/gbtrox/%1x%1/gbtrox.png").arg(side), QSize(side, side));
@@ -126,6 +66,7 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   setCentralWidget(client);
   CreateControls(client);
   CreateMenus();
+  SetCaptions(this, Language::English);
   ConnectHandlers();
   SetTabOrder();
   setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -147,164 +88,10 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
     move(frame.topLeft());
   }
   OutFile->setFocus();
-  qApp->installEventFilter(this);  // key preview
-}
-
-void Deassembler::CreateControls(QWidget* client) {
-  // Outlines first, so they lie under what they frame.
-  Shape1 = Place(new RoundedShape(client), "Shape1", 120, 2760, 4335, 615);
-  Shape3 = Place(new RoundedShape(client), "Shape3", 5880, 1440, 2775, 2535);
-  Shape2 = Place(new RoundedShape(client), "Shape2", 5880, 4080, 2775, 615);
-
-  Dir1 = Place(new FolderList(client), "Dir1", 120, 120, 1935, 2130);
-  Dir1->setFont(ComicSans(8.25));
-  Drive1 = Place(new DriveList(client), "Drive1", 120, 2280, 1935, 345);
-  Drive1->setFont(ComicSans(8.25));
-  File1 = Place(new FileList(client), "File1", 2160, 120, 2295, 2115);
-  File1->setFont(ComicSans(8.25));
-  Estensione = Place(new QComboBox(client), "Estensione", 2160, 2280, 2295, 345);
-  Estensione->setEditable(false);
-  Estensione->setFont(ComicSans(8.25));
-  Estensione->addItems({QStringLiteral("Game Boy (*.gb)"), QStringLiteral("Game Boy Color (*.gbc)"),
-                        QStringLiteral("All Files (*.*)")});
-
-  Label2 = MakeLabel(client, "Label2", kRomPromptEnglish, 240, 2880, 4095, 495);
-  Label2->setWordWrap(true);
-  Label2->setFont(ComicSans(8.25));
-  SetTextColour(Label2, QColor(255, 0, 0));
-
-  Label_Destination = MakeLabel(client, "Label_Destination",
-                                "Insert destination File Name and Path (ex. Tetris.txt)", 120,
-                                3480, 4335, 255);
-  OutFile = Place(new QLineEdit(client), "OutFile", 120, 3720, 4335, 285);
-
-  Label_Progress = MakeLabel(client, "Label_Progress", "DEASSEMBLING PROGRESS", 120, 4080, 5655,
-                             255, Qt::AlignHCenter | Qt::AlignTop);
-  Label_Progress->setFont(ComicSans(9));
-  TroxProgress = Place(new QProgressBar(client), "TroxProgress", 120, 4320, 5655, 255);
-  TroxProgress->setRange(0, 100);
-  TroxProgress->reset();
-  TroxProgress->setTextVisible(false);
-
-  Label1 = MakeLabel(client, "Label1", "Come to visit our web site:", 120, 4680, 1935, 255);
-  Link = Place(new ClickableLabel(ContactWebAddress(), client), "Link", 2160, 4680, 3165, 255);
-  Label3 = MakeLabel(client, "Label3", "If you want to contact me:", 120, 4920, 1935, 255);
-  Label4 = Place(new ClickableLabel(ContactMailAddress(), client), "Label4", 2160, 4920, 975, 255);
-  for (ClickableLabel* link : {Link, Label4}) {
-    link->setFont(SansSerif(true));
-    SetTextColour(link, QColor(0, 0, 255));
-    link->setCursor(PointingHandCursor());
-    // The addresses are build settings: a longer one than the layout has
-    // room for widens its label into the free space on its right.
-    link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
-  }
-
-  START = Place(new QPushButton(QStringLiteral("&START"), client), "START", 4560, 120, 1215, 1455);
-  EXITTrox = Place(new QPushButton(QStringLiteral("&EXIT"), client), "EXITTrox", 4560, 1680, 1215,
-                   1215);
-  About = Place(new QPushButton(QStringLiteral("&ABOUT"), client), "About", 4560, 3000, 1215, 975);
-  for (QPushButton* button : {START, EXITTrox, About}) button->setAutoDefault(false);
-
-  Label5 = MakeLabel(client, "Label5", "OPTIONS", 6240, 0, 2055, 255,
-                     Qt::AlignHCenter | Qt::AlignTop);
-  Label5->setFont(ComicSans(9.75));
-  CheckHex = MakeOption(client, "CheckHex", "Hex Offset", 360);
-  CheckDec = MakeOption(client, "CheckDec", "Dec Offset", 600);
-  CheckOpc = MakeOption(client, "CheckOpc", "Opcodes", 840);
-  CheckIns = MakeOption(client, "CheckIns", "Instructions", 1080);
-
-  Description = MakeLabel(client, "Description", kDescriptionText.english, 6000, 1560, 2535,
-                          1935, Qt::AlignHCenter | Qt::AlignTop);
-  Description->setWordWrap(true);
-  LabelDate = MakeLabel(client, "LabelDate", kDateText.english, 6000, 3600, 2535, 255,
-                        Qt::AlignHCenter | Qt::AlignTop);
-
-  Label_Status = MakeLabel(client, "Label_Status", "STATUS", 5760, 4320, 1215, 255,
-                           Qt::AlignHCenter | Qt::AlignTop);
-  TroxDONE = Place(new QLineEdit(client), "TroxDONE", 7320, 4200, 1215, 405);
-  TroxDONE->setReadOnly(true);
-  TroxDONE->setEnabled(false);
-  TroxDONE->setAlignment(Qt::AlignCenter);
-  TroxDONE->setFont(ComicSans(12, true));
-  SetTextColour(TroxDONE, QColor(0, 0, 255));
-
-  for (QLabel* label : client->findChildren<QLabel*>()) label->setFocusPolicy(Qt::NoFocus);
-  TroxProgress->setFocusPolicy(Qt::NoFocus);
-}
-
-void Deassembler::CreateMenus() {
-  MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
-  MenuFile->setObjectName(QStringLiteral("MenuFile"));
-  MenuFileOpen = MenuFile->addAction(QStringLiteral("&Open ROM"));
-  MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
-  MenuFileBar1 = MenuFile->addSeparator();
-  MenuFileBar1->setObjectName(QStringLiteral("MenuFileBar1"));
-  MenuFileExit = MenuFile->addAction(QStringLiteral("&Exit"));
-  MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
-
-  MenuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
-  MenuOptions->setObjectName(QStringLiteral("MenuOptions"));
-  MenuOptionsOutput = MenuOptions->addMenu(QStringLiteral("&Output File"));
-  MenuOptionsOutput->setObjectName(QStringLiteral("MenuOptionsOutput"));
-  MenuOptionsHex = MakeItem(MenuOptionsOutput, "MenuOptionsHex", "&Hex Offset", true);
-  MenuOptionsDec = MakeItem(MenuOptionsOutput, "MenuOptionsDec", "&Dec Offset", true);
-  MenuOptionsOpc = MakeItem(MenuOptionsOutput, "MenuOptionsOpc", "&Opcodes", true);
-  MenuOptionsIns = MakeItem(MenuOptionsOutput, "MenuOptionsIns", "&Instructions", true);
-  MenuLanguage = MenuOptions->addMenu(QStringLiteral("&Language"));
-  MenuLanguage->setObjectName(QStringLiteral("MenuLanguage"));
-  MenuLanguageEnglish = MakeItem(MenuLanguage, "MenuLanguageEnglish", "&English", true);
-  MenuLanguageItalian = MakeItem(MenuLanguage, "MenuLanguageItalian", "&Italian", false);
-
-  MenuInfo = menuBar()->addMenu(QStringLiteral("?"));
-  MenuInfo->setObjectName(QStringLiteral("MenuInfo"));
-  MenuInfoAbout = MenuInfo->addAction(QStringLiteral("&About ..."));
-  MenuInfoAbout->setObjectName(QStringLiteral("MenuInfoAbout"));
-}
-
-void Deassembler::ConnectHandlers() {
-  connect(START, &QPushButton::clicked, this, [this] { START_Click(); });
-  connect(EXITTrox, &QPushButton::clicked, this, [this] { EXITTrox_Click(); });
-  connect(About, &QPushButton::clicked, this, [this] { About_Click(); });
-  connect(Drive1, &DriveList::gotFocus, this, [this] { Drive1_GotFocus(); });
-  connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
-  connect(Dir1, &FolderList::pathChanged, this, [this] { Dir1_Change(); });
-  connect(File1, &FileList::fileClicked, this, [this](const QString& name) { File1_Click(name); });
-  connect(Estensione, &QComboBox::activated, this, [this](int index) { Estensione_click(index); });
-  connect(MenuFileOpen, &QAction::triggered, this, [this] { MenuFileOpen_Click(); });
-  connect(MenuFileExit, &QAction::triggered, this, [this] { MenuFileExit_Click(); });
-  connect(MenuInfoAbout, &QAction::triggered, this, [this] { MenuInfoAbout_Click(); });
-  connect(Label4, &ClickableLabel::clicked, this, [this] { Label4_Click(); });
-  connect(Link, &ClickableLabel::clicked, this, [this] { Link_Click(0); });
-
-  // A box's handler runs on every change of its value, also one the program makes.
-  connect(CheckHex, &QCheckBox::stateChanged, this, [this] { CheckHex_Click(); });
-  connect(CheckDec, &QCheckBox::stateChanged, this, [this] { CheckDec_Click(); });
-  connect(CheckOpc, &QCheckBox::stateChanged, this, [this] { CheckOpc_Click(); });
-  connect(CheckIns, &QCheckBox::stateChanged, this, [this] { CheckIns_Click(); });
-  const std::pair<QAction*, void (Deassembler::*)()> items[] = {
-      {MenuOptionsHex, &Deassembler::menuOptionsHex_Click},
-      {MenuOptionsDec, &Deassembler::MenuOptionsDec_Click},
-      {MenuOptionsOpc, &Deassembler::MenuOptionsOpc_Click},
-      {MenuOptionsIns, &Deassembler::MenuOptionsIns_Click},
-      {MenuLanguageEnglish, &Deassembler::MenuLanguageEnglish_Click},
-      {MenuLanguageItalian, &Deassembler::MenuLanguageItalian_Click},
-  };
-  for (const auto& [item, handler] : items) {
-    connect(item, &QAction::triggered, this, [this, item = item, handler = handler] {
-      UndoQtToggle(item);
-      (this->*handler)();
-    });
-  }
-}
-
-void Deassembler::SetTabOrder() {
-  QWidget* const order[] = {OutFile,  START,    EXITTrox, About,  CheckHex, CheckDec,
-                            CheckOpc, CheckIns, Dir1,     Drive1, File1,    Estensione};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void Deassembler::Form_Load() {
-  Estensione->setCurrentText(QStringLiteral("Game Boy (*.gb)"));
+  Estensione->setCurrentText(QString::fromUtf8(kFileTypeItems[0]));
   Texts.AboutText = QString::fromUtf8(kAboutText.english);
   Texts.DoneText = QString::fromUtf8(kDoneText.english);
   LabelDate->setText(QString::fromUtf8(kStartupDateText));
@@ -327,32 +114,9 @@ void Deassembler::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-bool Deassembler::InsideThisWindow(QObject* object) const {
-  for (; object != nullptr; object = object->parent()) {
-    if (object == this) return true;
-  }
-  return false;
-}
-
-bool Deassembler::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  // A key that the focused control does not take goes on to its parents,
-  // and the filter would see it again: only its first delivery counts.
-  QWidget* focus = QApplication::focusWidget();
-  if (watched != (focus != nullptr ? static_cast<QObject*>(focus) : this)) return false;
-  if (!InsideThisWindow(watched)) return false;
-  const auto* key = static_cast<QKeyEvent*>(event);
-  int code = 0;
-  if (key->key() == Qt::Key_Escape) {
-    code = 27;
-  } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-    code = 13;
-  } else if (!key->text().isEmpty()) {
-    code = key->text().at(0).unicode();
-  }
-  if (code == 0) return false;
-  Form_Keypress(code);
-  return code == 27;  // every key but Esc goes on to the focused control
+void Deassembler::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  key_preview_->Attach();
 }
 
 void Deassembler::Form_Keypress(int character_code) {
@@ -421,8 +185,24 @@ void Deassembler::Drive1_Change() {
 
 void Deassembler::Dir1_Change() { File1->setFolder(Dir1->path()); }
 
+QString Deassembler::PathInFolderList(const QString& file_name) const {
+  return Dir1->path() + QLatin1Char('/') + file_name;
+}
+
 void Deassembler::File1_Click(const QString& file_name) {
-  Label2->setText(Dir1->path() + QLatin1Char('/') + file_name);
+  Label2->setText(PathInFolderList(file_name));
+}
+
+void Deassembler::SelectRom(const QString& path) {
+  const QFileInfo rom(path);
+  const QString folder = QDir::cleanPath(rom.absolutePath());
+  if (folder != Dir1->path() && Dir1->setPath(folder)) {
+    const QSignalBlocker quiet(Drive1);  // no drive change: the lists are already there
+    Drive1->setDrive(Drive1->DriveOf(folder));
+    Dir1_Change();
+  }
+  if (Dir1->path() == folder) File1->ShowSelected(rom.fileName());
+  Label2->setText(folder + QLatin1Char('/') + rom.fileName());
 }
 
 void Deassembler::Estensione_click(int index) {
@@ -439,8 +219,6 @@ void Deassembler::MenuFileOpen_Click() {
                                                 ToQtFileFilter(Texts.OpenFilter));
   if (!SelectedFileName.isEmpty()) Label2->setText(SelectedFileName);
 }
-
-void Deassembler::SelectRom(const QString& path) { Label2->setText(path); }
 
 void Deassembler::MenuFileExit_Click() { EndProgram(); }
 void Deassembler::EXITTrox_Click() { EndProgram(); }
@@ -481,21 +259,7 @@ void Deassembler::MenuLanguageItalian_Click() {
 }
 
 void Deassembler::SwitchLanguage(Language language) {
-  for (const CaptionRow& row : kCaptionRows) {
-    const QString text = InLanguage(row.text, language);
-    QObject* control = findChild<QObject*>(QLatin1String(row.control));
-    if (auto* menu = qobject_cast<QMenu*>(control)) {
-      menu->setTitle(text);
-    } else if (auto* item = qobject_cast<QAction*>(control)) {
-      item->setText(text);
-    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
-      box->setItemText(2, text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-      button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-      label->setText(text);
-    }
-  }
+  SetCaptions(this, language);
   Texts.AboutText = InLanguage(kAboutText, language);
   Texts.DoneText = InLanguage(kDoneText, language);
   LabelDate->setText(InLanguage(kDateText, language));

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "window/key_preview.h"
+#include "window/layout.h"
 #include "window/ui_texts.h"
 #include "window/widgets.h"
 #include "window/window_services.h"
@@ -17,12 +19,6 @@ class QAction;
 class QMenu;
 
 namespace gbtrox::window {
-
-// Twips, the unit the layout is given in, to pixels at 96 dots per inch.
-constexpr int Px(int twips) { return twips / 15; }
-
-// Client area of the window, under the menu bar.
-inline constexpr QSize kClientSize{Px(8760), Px(5175)};
 
 // The application's title, the caption of every message box.
 inline constexpr char kApplicationTitle[] = "GB Trox";
@@ -39,7 +35,7 @@ class Deassembler : public QMainWindow {
   FileList* File1;
   QComboBox* Estensione;
   RoundedShape* Shape1;
-  QLabel* Label2;
+  PathLabel* Label2;
   QLabel* Label_Destination;
   QLineEdit* OutFile;
   QLabel* Label_Progress;
@@ -112,7 +108,9 @@ class Deassembler : public QMainWindow {
   void Label4_Click();
   void Link_Click(int index);
 
-  // Chooses the ROM at path, as a click on it in the file list would.
+  // Chooses the ROM as a click on it in the file list does: the lists move
+  // to its folder where they can, and Label2 gets the folder as the folder
+  // list names it, a separator and the file name.
   void SelectRom(const QString& path);
 
   // The addresses the contact links show and open.
@@ -120,7 +118,7 @@ class Deassembler : public QMainWindow {
   static QString ContactWebAddress();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -134,13 +132,11 @@ class Deassembler : public QMainWindow {
   static void ToggleMark(QAction* item);
   static void ChooseOptionItem(QAction* item, QCheckBox* box);
   void SwitchLanguage(Language language);
-  bool InsideThisWindow(QObject* object) const;
+  QString PathInFolderList(const QString& file_name) const;
 
   std::unique_ptr<WindowServices> services_;
+  KeyPreview* key_preview_;
   bool changing_drive_ = false;
 };
-
-// Asks Qt for stand-ins of the faces the window names where they are missing.
-void InstallFontSubstitutes();
 
 }  // namespace gbtrox::window

@@ -85,6 +85,11 @@ inline constexpr Bilingual kOpenFilter   = {
 inline constexpr Bilingual kOpenTitle    = {"Open ROM",             "Apri ROM"};
 // clang-format on
 
+// Texts that no language switch touches.
+inline constexpr const char* kFileTypeItems[] = {"Game Boy (*.gb)", "Game Boy Color (*.gbc)"};
+inline constexpr char kFileMenuCaption[] = "&File";
+inline constexpr char kInfoMenuCaption[] = "?";
+
 // Label2 shows one of these while no ROM is chosen.
 inline constexpr char kRomPromptEnglish[] = "Select ROM to deassemble";
 inline constexpr char kRomPromptItalian[] = "Scegli la ROM da disassemblare";

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
+#include <functional>
 
 #include "window/ui_texts.h"
 
@@ -29,6 +32,86 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
     Q_EMIT clicked();
   }
   QLabel::mouseReleaseEvent(event);
+}
+
+namespace {
+
+// The text broken into lines of at most width pixels: at word boundaries,
+// or anywhere in a word (a path) longer than a line.
+QStringList WrapLines(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines << text.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// The longest form of the path that fits: first the whole path, then the
+// folder part with its middle left out (its start and its end kept, the
+// end being the folder the file is in), last the file name alone with its
+// start left out.
+QString ShortenedPath(const QString& path, const std::function<bool(const QString&)>& fits) {
+  if (fits(path)) return path;
+  const QString ellipsis(QChar(0x2026));
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash < 0 ? QString() : path.left(slash);
+  const QString name = slash < 0 ? path : path.mid(slash);
+  const auto with_folder_chars = [&](qsizetype kept) {
+    return folder.left(kept - kept / 2) + ellipsis + folder.right(kept / 2) + name;
+  };
+  if (!folder.isEmpty() && fits(with_folder_chars(0))) {
+    qsizetype low = 0, high = folder.size() - 1;  // fits(low) holds
+    while (low < high) {
+      const qsizetype middle = (low + high + 1) / 2;
+      if (fits(with_folder_chars(middle))) low = middle; else high = middle - 1;
+    }
+    return with_folder_chars(low);
+  }
+  for (qsizetype cut = 1; cut < name.size(); ++cut) {
+    const QString shown = ellipsis + name.mid(cut);
+    if (fits(shown)) return shown;
+  }
+  return ellipsis;
+}
+
+}  // namespace
+
+QStringList PathLabel::ShownLines() const {
+  const QRect room = contentsRect();
+  const QFontMetrics metrics(font());
+  const int line_count = std::max(1, room.height() / metrics.lineSpacing());
+  const auto fits = [&](const QString& text) {
+    return WrapLines(text, font(), room.width()).size() <= line_count;
+  };
+  return WrapLines(ShortenedPath(text(), fits), font(), room.width());
+}
+
+bool PathLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && ShownLines().join(QString()) != text()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void PathLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(foregroundRole()));
+  const QRect room = contentsRect();
+  const QFontMetrics metrics(font());
+  int baseline = room.top() + metrics.ascent();
+  for (const QString& line : ShownLines()) {
+    painter.drawText(QPoint(room.left(), baseline), line);
+    baseline += metrics.lineSpacing();
+  }
 }
 
 QCursor PointingHandCursor() {
@@ -160,6 +243,14 @@ QStringList FileList::fileNames() const {
   QStringList names;
   for (int i = 0; i < count(); ++i) names << item(i)->text();
   return names;
+}
+
+void FileList::ShowSelected(const QString& name) {
+  const QList<QListWidgetItem*> items = findItems(name, Qt::MatchExactly);
+  if (items.isEmpty()) return;
+  const QSignalBlocker quiet(this);
+  setCurrentItem(items.first());
+  scrollToItem(items.first());
 }
 
 void FileList::Refresh() {

@@ -33,6 +33,22 @@ class ClickableLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A label for a file path with room for a few lines: the path wraps onto
+// them, and a path too long for them loses the middle of its folder part on
+// screen, never the file name; the mouse resting on it shows the whole path.
+// text() stays the whole path.
+class PathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  // The lines as the label draws them.
+  QStringList ShownLines() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The 32 x 32 two-colour pointing hand shown over the links, its hot spot at
 // the fingertip.
 QCursor PointingHandCursor();
@@ -86,6 +102,8 @@ class FileList : public QListWidget {
   void setFolder(const QString& folder);
   void setPattern(const QString& pattern);
   QStringList fileNames() const;
+  // Selects the file when it is listed, as no choice of the user's.
+  void ShowSelected(const QString& name);
 
  Q_SIGNALS:
   // The user selected a file.

@@ -1,7 +1,0 @@
-#pragma once
-
-namespace gbtrox {
-
-inline constexpr char kVersion[] = GBTROX_VERSION;
-
-}  // namespace gbtrox
