@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "run/listing.h"
+#include "run/rom_reader.h"
 #include "run/run.h"
 
 namespace {
@@ -76,6 +78,31 @@ std::string ListingOfTheRun(const std::uint8_t* data, std::size_t size,
   return text;
 }
 
+// The run of one-byte instructions that a quarter of the inputs follow, so
+// that they begin within a few bytes of the end of the first read window.
+// Not 00, so that a byte left over from the first window shows.
+constexpr std::uint8_t kPadOpcode = 0x40;  // ld   b,b
+constexpr std::size_t kPadBefore = gbtrox::RomReader::kWindowSize - 4;
+constexpr std::size_t kLongestPad = kPadBefore + 3;
+
+// The lines of the longest pad, made line by line once for each choice of
+// columns; all have the same length, so a shorter pad is a prefix.
+const std::string& PadLines(unsigned columns, const gbtrox::ListingOptions& options) {
+  static std::array<std::string, 16> made;
+  std::string& lines = made[columns];
+  if (lines.empty()) {
+    const std::vector<std::uint8_t> pad(kLongestPad, kPadOpcode);
+    const PlacedRom rom(pad, 0);
+    char line[gbtrox::kListingLineRoom];
+    for (std::int64_t position = 1; position <= rom.LastPosition(); ++position) {
+      const gbtrox::DecodedInstruction instruction = gbtrox::DecodeInstruction(rom, position);
+      lines.append(line, gbtrox::FormatListingLine(position, instruction, options, line));
+      lines += "\r\n";
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,14 +144,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(lines == instructions, "one line per instruction");
 
   // The engine, with its read window and its lines made once per opcode,
-  // writes what the decoder and the formatter make line by line.
+  // writes what the decoder and the formatter make line by line; for a
+  // quarter of the inputs (the first byte's top two bits set), after a pad
+  // that puts the input across the end of the first read window, so that
+  // the file also ends in a later window.
+  std::vector<std::uint8_t> file_bytes;
+  if ((flags & 0xC0) == 0xC0) file_bytes.assign(kPadBefore + ((flags >> 4) & 3), kPadOpcode);
+  const std::size_t pad = file_bytes.size();
+  file_bytes.insert(file_bytes.end(), data, data + size);
   std::string rom_path;
-  const std::string run_listing = ListingOfTheRun(data, size, options, rom_path);
+  const std::string run_listing =
+      ListingOfTheRun(file_bytes.data(), file_bytes.size(), options, rom_path);
   std::string expected = ListingHeader(rom_path, options);
-  const PlacedRom file(std::span<const std::uint8_t>(data, size), 0);
-  for (std::int64_t position = 1; position <= file.LastPosition();) {
+  expected.reserve(run_listing.size());
+  const std::string& pad_lines = PadLines(flags & 0x0F, options);
+  expected.append(pad_lines, 0, pad_lines.size() / kLongestPad * pad);
+  const PlacedRom file(file_bytes, 0);
+  for (auto position = static_cast<std::int64_t>(pad) + 1; position <= file.LastPosition();) {
     const DecodedInstruction instruction = DecodeInstruction(file, position);
-    expected += FormatListingLine(position, instruction, options);
+    expected.append(line, FormatListingLine(position, instruction, options, line));
     expected += "\r\n";
     position += instruction.Length;
   }

@@ -11,14 +11,15 @@
 
 namespace gbtrox {
 
-ListingWriter::ListingWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+ListingWriter::ListingWriter(int fd, std::string name, std::size_t buffer_size)
+    : fd_(fd), name_(std::move(name)), buffer_size_(buffer_size) {
   for (Buffer& buffer : buffers_) {
-    buffer.bytes = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer_size_);
     free_[free_size_++] = &buffer;
   }
   filling_ = free_[--free_size_];
   cursor_ = filling_->bytes.get();
-  limit_ = cursor_ + kBufferSize;
+  limit_ = cursor_ + buffer_size_;
   try {
     writer_ = std::thread([this] { WriterLoop(); });
   } catch (const std::system_error& error) {
@@ -59,7 +60,7 @@ void ListingWriter::HandOver() {
   filling_ = free_[--free_size_];
   lock.unlock();
   cursor_ = filling_->bytes.get();
-  limit_ = cursor_ + kBufferSize;
+  limit_ = cursor_ + buffer_size_;
 }
 
 void ListingWriter::ThrowWriteFailure(int error) {

@@ -23,7 +23,9 @@ class ListingWriter {
   static constexpr std::size_t kBufferCount = 3;
 
   // fd stays owned by the caller; name is the listing as messages show it.
-  ListingWriter(int fd, std::string name);
+  // buffer_size is for tests that need many hand-overs; it must leave room
+  // for at least one line.
+  ListingWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
   ~ListingWriter();
   ListingWriter(const ListingWriter&) = delete;
   ListingWriter& operator=(const ListingWriter&) = delete;
@@ -65,6 +67,7 @@ class ListingWriter {
 
   int fd_;
   std::string name_;
+  std::size_t buffer_size_;
   Buffer buffers_[kBufferCount];
   Buffer* filling_;  // the buffer the lines go into
   char* cursor_;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,36 @@ inline std::vector<WalkedInstruction> WalkBytes(const std::vector<std::uint8_t>&
     position += walk.back().instruction.Length;
   }
   return walk;
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Where two listings part: the first line (counted from 1) that differs,
+// both sides shown, so a failure names the instruction that is wrong.
+inline std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::size_t at = 0;
+  for (std::size_t line = 1;; ++line) {
+    const std::size_t expected_end = expected.find('\n', at);
+    const std::size_t actual_end = actual.find('\n', at);
+    const std::string want = expected.substr(at, expected_end == std::string::npos
+                                                     ? std::string::npos
+                                                     : expected_end + 1 - at);
+    const std::string got = actual.substr(at, actual_end == std::string::npos
+                                                  ? std::string::npos
+                                                  : actual_end + 1 - at);
+    if (want != got) {
+      return "line " + std::to_string(line) + " differs: expected \"" + want + "\", got \"" +
+             got + "\"";
+    }
+    if (expected_end == std::string::npos) return "no difference";
+    at = expected_end + 1;
+  }
 }
 
 }  // namespace gbtrox::testing
