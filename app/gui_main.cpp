@@ -24,9 +24,6 @@ constexpr char kHelp[] =
     "  -h,--help     print this help and exit\n"
     "  --version     print the version and exit\n"
     "Qt's own options (such as -platform) are accepted too.\n";
-constexpr char kNoDisplay[] =
-    "gbtrox: the window needs a graphical session (no display could be opened); "
-    "gbtrox-cli works without one\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -37,18 +34,20 @@ constexpr int kExitUsage = 2;
 QtMessageHandler g_qt_handler = nullptr;
 QList<std::pair<QtMsgType, QString>> g_held_messages;
 
-// Whether Qt's start failed for want of a display, rather than, say, for a
-// broken installation, whose own words are then shown.
-bool FoundNoDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return true;
+// What Qt said when it found no display ("could not connect to display :0"),
+// or, when it failed for another reason (a broken installation, say), an
+// empty text: then its own words are shown.
+QString NoDisplayReason() {
   for (const auto& held : g_held_messages) {
     if (held.second.contains(QLatin1String("could not connect to display")) ||
         held.second.contains(QLatin1String("Failed to create wl_display")))
-      return true;
+      return held.second.trimmed();
   }
-  return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+    return QStringLiteral("no display is set");
+  return {};
 }
 
 void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -56,8 +55,12 @@ void HoldWhileStarting(QtMsgType type, const QMessageLogContext&, const QString&
     g_held_messages.append({type, message});
     return;
   }
-  if (FoundNoDisplay()) {
-    std::fputs(kNoDisplay, stderr);
+  const QString reason = NoDisplayReason();
+  if (!reason.isEmpty()) {
+    std::fprintf(stderr,
+                 "gbtrox: the window needs a graphical session (%s); gbtrox-cli works without "
+                 "one\n",
+                 reason.toLocal8Bit().constData());
   } else {
     for (const auto& held : g_held_messages)
       std::fprintf(stderr, "%s\n", held.second.toLocal8Bit().constData());

@@ -55,6 +55,7 @@ check "no display with a ROM: one line, exit 1 (was $status: $err)" says_no_disp
 environment=("${no_display[@]}" DISPLAY=:65000)  # no X server listens there
 run
 check "a display that is not there: one line, exit 1 (was $status: $err)" says_no_display
+check "the line names the display it could not reach: $err" contains "$err" ":65000"
 
 # A display, but a Qt platform that is not there: Qt's own reason, exit 1,
 # no abort.
