@@ -1,5 +1,6 @@
 #include "run/listing_writer.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,11 @@ int ListingWriter::WriteAll(const char* bytes, std::size_t size) {
     if (n >= 0) {
       bytes += n;
       size -= static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor handed down to us in non-blocking mode (a pipe shared
+      // with the shell that started us): wait until it takes more.
+      pollfd ready{fd_, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
     } else if (errno != EINTR) {
       const int error = errno;
       CutToWholeLines(first, static_cast<std::size_t>(bytes - first));

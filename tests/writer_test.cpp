@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "run/listing_writer.h"
+#include "run/run_status.h"
 
 namespace gbtrox {
 namespace {
@@ -89,9 +90,12 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
     ::fcntl(ends[1], F_SETPIPE_SZ, 4096);  // as narrow as a pipe gets
+    // The far end in non-blocking mode too, as a shell may hand it down:
+    // a full pipe then answers EAGAIN, which is a wait, not a failure.
+    if (c.buffer_size == 1024) ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     SlowReader reader(ends[0]);
     std::string expected = std::string(1500, 'h') + "\r\n";
-    {
+    try {
       ListingWriter writer(ends[1], "pipe", c.buffer_size);
       writer.Append(expected);  // longer than a buffer: Append hands over by itself
       // Lines the way the walk writes them: several per Reserve, each begun
@@ -110,10 +114,14 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
       writer.Flush();
       EXPECT_EQ(reader.BytesWritten(), expected.size())
           << "Flush returned before all of the listing was written";
+    } catch (const RunFailure& failure) {
+      ADD_FAILURE() << "the writer failed: " << failure.message;
+      expected.clear();  // what came through is no longer of interest
     }
     ::close(ends[1]);
     const std::string received = reader.Join();
     ::close(ends[0]);
+    if (expected.empty()) continue;
     EXPECT_EQ(received.size(), expected.size()) << "bytes lost or added on the way";
     EXPECT_TRUE(received == expected) << "the listing came through out of order or changed";
   }
