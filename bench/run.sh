@@ -3,13 +3,7 @@
 # Usage: bench/run.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-if ! command -v z80-unknown-coff-objdump >/dev/null || ! command -v python3 >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends binutils-z80 python3
-fi
+bash scripts/install-deps.sh start bench
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGBTROX_TESTS=OFF -DGBTROX_WINDOW=OFF
 cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure make_traceable_rom trace_time
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-bench-XXXXXX")

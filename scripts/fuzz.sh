@@ -5,7 +5,7 @@
 # Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh start fuzz
 seconds=${1:-600}
 cmake --preset fuzz
 cmake --build build/fuzz -j"$(nproc)" --target listing_fuzzer

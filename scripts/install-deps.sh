@@ -1,45 +1,76 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Packages already present are left alone, so a second call does nothing.
+# Installs the Debian packages one or more groups need; the README's
+# dependency table says why each one is there.
+#   start    building GB Trox and starting it
+#   test     what the tests add (scripts/test.sh installs start and test)
+#   fuzz     clang and its fuzzer runtime (scripts/fuzz.sh)
+#   bench    the peer and the driver of the benchmark (bench/run.sh)
+#   package  building, checking and running the Debian packages (scripts/package-check.sh)
+# Packages already present are left alone, so a second call does nothing and
+# needs no rights; installing needs root, or sudo.
+# Usage: scripts/install-deps.sh GROUP...   (no group: start)
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake make pkgconf
-  # the core's tests; objdump's gbz80 mode is the peer disassembler
-  googletest libgtest-dev libgmock-dev binutils-z80
-  # command-line parsing for gbtrox-cli
-  libcli11-dev
-  # the window, and the faces it shows for Comic Sans MS and MS Sans Serif
-  qt6-base-dev fonts-comic-neue fonts-liberation2
-  # the fuzzer and the sanitizer runtime
-  clang libclang-rt-14-dev
-  # the window on a real X display: the server, the keys and clicks, a
-  # window manager, and a watch on what the program writes
-  xvfb xdotool x11-utils xauth openbox inotify-tools
-  # the Debian package
-  dpkg-dev file
-  # the pseudo-terminal of the progress bar tests, the file lock of the
-  # command line's tests
-  bsdutils python3 util-linux
-  # the emulator that loads written .sym files (test group)
-  mgba-sdl
-  # the source round trip: GNU as and objcopy for the Game Boy CPU (from
-  # binutils-z80 above), and sdcc's assembler, linker, compiler and makebin
-  # with its Game Boy crt0
-  sdcc sdcc-libraries
-)
+group_packages() {
+  case "$1" in
+    start)
+      # the C++20 build; command-line parsing; the window and the faces it
+      # shows for Comic Sans MS and MS Sans Serif
+      echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 ;;
+    test)
+      # the core's tests; the real X display, its keyboard and mouse, a
+      # window manager and a watch on what the window writes; the
+      # pseudo-terminal of the progress bar tests and the file lock of the
+      # command line's tests; the peers the tests compare with (objdump and
+      # as for gbz80, sdcc's assembler, linker and Game Boy crt0, mGBA); the
+      # manual page, icon, completion, desktop entry and metainfo checks
+      echo googletest libgtest-dev libgmock-dev \
+        xvfb xdotool x11-utils xauth openbox inotify-tools \
+        bsdutils util-linux \
+        binutils-z80 sdcc sdcc-libraries mgba-sdl python3 \
+        scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
+    fuzz)
+      # libclang-rt-dev follows the release's default clang
+      echo clang libclang-rt-dev ;;
+    bench)
+      echo binutils-z80 python3 ;;
+    package)
+      # building the packages and their manual pages; lintian and the
+      # AppStream, desktop entry and completion checks; running the
+      # installed window
+      echo dpkg-dev file scdoc man-db lintian appstream desktop-file-utils \
+        shared-mime-info bash-completion xvfb xdotool x11-utils xauth ;;
+    *)
+      echo "install-deps: unknown group '$1' (start, test, fuzz, bench, package)" >&2
+      return 2 ;;
+  esac
+}
+
+[ $# -gt 0 ] || set -- start
+packages=()
+for group in "$@"; do
+  list=$(group_packages "$group") || exit 2
+  read -r -a names <<<"$list"
+  packages+=("${names[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
+    case " ${missing[*]} " in *" $package "*) ;; *) missing+=("$package") ;; esac
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: installing ${missing[*]} needs root: run this as root, install sudo, or install these packages yourself" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

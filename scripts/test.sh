@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, and last the window on a real X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh start test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

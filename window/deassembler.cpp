@@ -53,7 +53,10 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   setObjectName(QStringLiteral("DEASSEMBLER"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle) + QLatin1Char(' ') +
                  QLatin1String(kVersion));
-  setWindowIcon(QIcon(QStringLiteral(":/gbtrox/gbtrox.xpm")));
+  QIcon icon;  // the program's icon, in each size the desktop draws it
+  for (const int side : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/gbtrox/%1x%1/gbtrox.png").arg(side), QSize(side, side));
+  setWindowIcon(icon);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# What the packages deliver beside the programs, checked with the tools that
+# read it: every option the programs' --help prints is in their manual page,
+# and man renders the pages without a warning; bash completion offers every
+# option of gbtrox-cli; the desktop entry, the AppStream metainfo and the
+# icons pass their validators.
+# Usage: delivery_test.sh GBTROX_CLI GBTROX SOURCE_DIR PACKAGING_BUILD_DIR
+set -u
+program_path() { case $1 in */*) realpath "$1" ;; *) command -v "$1" ;; esac; }
+cli=$(program_path "$1")
+gbtrox=$2
+[ -n "$gbtrox" ] && gbtrox=$(program_path "$gbtrox")
+source_dir=$(realpath "$3")
+packaging=$source_dir/packaging
+built=$(realpath "$4")
+work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-delivery-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+skip() { echo "SKIP: $*"; }
+quietly() { "$@" >/dev/null 2>&1; }
+
+# The options a program's --help lists: the words starting with - on the
+# lines that start with one.
+help_options() {
+  env -u DISPLAY -u WAYLAND_DISPLAY "$1" --help | grep -E '^[[:space:]]+-' |
+    grep -oE -- '(^|[[:space:],])--?[A-Za-z0-9][A-Za-z0-9-]*' | tr -d ' ,\t' | sort -u
+}
+
+# Manual pages: complete against --help, then rendered by man.
+pages=(gbtrox-cli)
+programs=("$cli")
+if [ -n "$gbtrox" ]; then
+  pages+=(gbtrox)
+  programs+=("$gbtrox")
+fi
+for i in "${!pages[@]}"; do
+  page=${pages[$i]}
+  options=$(help_options "${programs[$i]}")
+  check "$page --help lists options" test -n "$options"
+  for option in $options; do
+    check "$page(1) describes $option, which $page --help lists" \
+      grep -qF -- "*$option*" "$packaging/man/$page.1.scd"
+  done
+done
+if ! command -v scdoc >/dev/null || ! command -v man >/dev/null; then
+  skip "rendering the manual pages: scdoc or man is missing (Debian packages scdoc, man-db)"
+else
+  for page in "${pages[@]}"; do
+    sed 's/@PROJECT_VERSION@/0/' "$packaging/man/$page.1.scd" | scdoc >"$work/$page.1"
+    check "scdoc makes $page(1)" test -s "$work/$page.1"
+    MANWIDTH=80 man --warnings -l "$work/$page.1" >"$work/$page.txt" 2>"$work/$page.warnings"
+    check "man renders $page(1) without a warning: $(cat "$work/$page.warnings")" \
+      test ! -s "$work/$page.warnings"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
+      check "$page(1) has the section $section" grep -qx "$section" "$work/$page.txt"
+    done
+  done
+  check "gbtrox-cli(1) has examples" grep -qx "EXAMPLES" "$work/gbtrox-cli.txt"
+fi
+
+# Bash completion of gbtrox-cli.
+completion=/usr/share/bash-completion/bash_completion
+if [ ! -r "$completion" ]; then
+  skip "bash completion: bash-completion is missing (Debian package bash-completion)"
+else
+  complete_line() {  # complete_line WORD...: what Tab offers for the last word
+    bash -c '
+      source "$1"; source "$2"; shift 2
+      COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+      _gbtrox_cli "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$packaging/gbtrox-cli.bash-completion" "$@"
+  }
+  check "the completion script names its function for gbtrox-cli" \
+    bash -c "source '$completion'; source '$packaging/gbtrox-cli.bash-completion'; complete -p gbtrox-cli | grep -q _gbtrox_cli"
+  offered=$(complete_line "$cli" --)
+  for option in $(help_options "$cli" | grep -- '^--'); do
+    check "Tab after -- offers $option" grep -qxF -- "$option" <<<"$offered"
+  done
+  offered=$(complete_line "$cli" --no-h)
+  check "Tab completes --no-h to --no-hex alone (offered: $offered)" test "$offered" = "--no-hex"
+  mkdir "$work/roms" && : >"$work/roms/tetris.gb"
+  offered=$(cd "$work/roms" && complete_line "$cli" --quiet tet)
+  check "Tab offers file names for the operands (offered: $offered)" test "$offered" = "tetris.gb"
+
+  # Options with values, as CLI11 prints them (this help was printed by a
+  # CLI11 program with such options): choices, file names, or nothing.
+  cat >"$work/valued-cli" <<'HELP'
+#!/bin/sh
+cat <<'TEXT'
+x
+Usage: prog [OPTIONS]
+
+Options:
+  -h,--help                   Print this help message and exit
+  --syntax TEXT:{gas,sdas}    the syntax
+  --output-dir TEXT           a folder
+  -j,--jobs UINT              jobs
+  --sym TEXT:FILE             sym file
+  -q,--quiet                  Quiet
+  --into DIR                  a folder, named as the program names it
+  --mode fast|slow            a choice, named as the program names it
+TEXT
+HELP
+  chmod +x "$work/valued-cli"
+  valued=$work/valued-cli
+  offered=$(complete_line "$valued" --syntax "")
+  check "Tab after --syntax offers its choices (offered: $offered)" test "$offered" = $'gas\nsdas'
+  offered=$(complete_line "$valued" -j "")
+  check "Tab after -j offers nothing for a number (offered: $offered)" test -z "$offered"
+  offered=$(cd "$work/roms" && complete_line "$valued" --sym tet)
+  check "Tab after --sym offers file names (offered: $offered)" test "$offered" = "tetris.gb"
+  offered=$(cd "$work/roms" && complete_line "$valued" --output-dir tet)
+  check "Tab after --output-dir offers file names (offered: $offered)" test "$offered" = "tetris.gb"
+  mkdir "$work/roms/tetrominoes"
+  offered=$(cd "$work/roms" && complete_line "$valued" --into tet)
+  check "Tab after --into DIR offers folders only (offered: $offered)" test "$offered" = "tetrominoes"
+  offered=$(complete_line "$valued" --mode "")
+  check "Tab after --mode fast|slow offers both (offered: $offered)" test "$offered" = $'fast\nslow'
+  rmdir "$work/roms/tetrominoes"
+  offered=$(cd "$work/roms" && complete_line "$valued" --quiet tet)
+  check "Tab after a flag offers operands (offered: $offered)" test "$offered" = "tetris.gb"
+fi
+
+# Desktop entry, metainfo, icons.
+desktop=$packaging/org.example.gbtrox.desktop
+if ! command -v desktop-file-validate >/dev/null; then
+  skip "desktop entry: desktop-file-validate is missing (Debian package desktop-file-utils)"
+else
+  check "desktop-file-validate passes: $(desktop-file-validate "$desktop" 2>&1)" \
+    test -z "$(desktop-file-validate "$desktop" 2>&1)"
+fi
+check "the desktop entry hands the file to gbtrox" grep -qx 'Exec=gbtrox %f' "$desktop"
+check "the desktop entry is in Development" grep -qE '^Categories=(.*;)?Development;' "$desktop"
+if [ ! -r /usr/share/mime/globs2 ]; then
+  skip "MIME types: shared-mime-info is missing (Debian package shared-mime-info)"
+else
+  # The types the shared MIME database gives Game Boy and Game Boy Color ROMs.
+  for glob in '*.gb' '*.gbc'; do
+    type=$(awk -F: -v glob="$glob" '$3 == glob { print $2; exit }' /usr/share/mime/globs2)
+    check "the shared MIME database knows $glob" test -n "$type"
+    check "the desktop entry declares $type, the type of $glob" \
+      grep -qE "^MimeType=(.*;)?$type;" "$desktop"
+  done
+fi
+metainfos=("$built/org.example.gbtrox.cli.metainfo.xml")
+[ -n "$gbtrox" ] && metainfos+=("$built/org.example.gbtrox.metainfo.xml")
+if ! command -v appstreamcli >/dev/null; then
+  skip "metainfo: appstreamcli is missing (Debian package appstream)"
+else
+  # --no-net: the screenshot and the home page are checked where they are
+  # published, not from a build machine.
+  for metainfo in "${metainfos[@]}"; do
+    check "appstreamcli validate $(basename "$metainfo"): $(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" \
+      quietly appstreamcli validate --no-net --pedantic "$metainfo"
+  done
+fi
+if ! command -v file >/dev/null; then
+  skip "icon sizes: file is missing (Debian package file)"
+else
+  for side in 16 32 48 64 128 256; do
+    png=$packaging/icons/${side}x${side}/gbtrox.png
+    check "the ${side}x${side} icon is a PNG of $side x $side: $(file -b "$png")" \
+      grep -q "^PNG image data, $side x $side," <<<"$(file -b "$png")"
+  done
+  check "the scalable icon is an SVG: $(file -b "$packaging/icons/gbtrox.svg")" \
+    grep -q "SVG" <<<"$(file -b "$packaging/icons/gbtrox.svg")"
+fi
+
+echo "delivery: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# How gbtrox starts: without a display it says so in one line and exits 1;
+# --help and --version need no display; bad usage exits 2; and, on a real X
+# display, "gbtrox ROM" starts with that ROM chosen, so that typing a listing
+# name and Enter writes the listing gbtrox-cli writes for the same ROM.
+# Usage: gui_start_test.sh GBTROX GBTROX_CLI
+set -u
+program_path() { case $1 in */*) realpath "$1" ;; *) command -v "$1" ;; esac; }
+gbtrox=$(program_path "$1")
+cli=$(program_path "$2")
+work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-start-XXXXXX")
+work=$(realpath "$work")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+passes=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+environment=()
+run() {  # run ARGS...: runs gbtrox under $environment; sets status, out, err, err_lines
+  env "${environment[@]}" "$gbtrox" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
+  status=$?
+  out=$(cat "$work/stdout")
+  err=$(cat "$work/stderr")
+  err_lines=$(wc -l <"$work/stderr")
+}
+contains() { [[ $1 == *"$2"* ]]; }
+says_no_display() {
+  [ "$status" -eq 1 ] && [ "$err_lines" -eq 1 ] && contains "$err" "graphical session" &&
+    contains "$err" "gbtrox-cli works without one"
+}
+
+no_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+
+# No display at all, and a display that is named but is not there.
+environment=("${no_display[@]}")
+run
+check "no display: one line, exit 1 (was $status: $err)" says_no_display
+run "$work/some.gb"
+check "no display with a ROM: one line, exit 1 (was $status: $err)" says_no_display
+environment=("${no_display[@]}" DISPLAY=:65000)  # no X server listens there
+run
+check "a display that is not there: one line, exit 1 (was $status: $err)" says_no_display
+check "the line names the display it could not reach: $err" contains "$err" ":65000"
+
+# A display, but a Qt platform that is not there: Qt's own reason, exit 1,
+# no abort.
+environment=(-u WAYLAND_DISPLAY DISPLAY=:65000 QT_QPA_PLATFORM=no-such-platform)
+run
+check "a missing Qt platform exits 1 (was $status)" test "$status" -eq 1
+check "a missing Qt platform is named, not taken for a missing display: $err" \
+  contains "$err" '"no-such-platform"'
+
+# --help and --version print and exit, with no display.
+environment=("${no_display[@]}")
+run --help
+check "--help exits 0 (was $status: $err)" test "$status" -eq 0
+check "--help shows the usage" contains "$out" "Usage: gbtrox [ROM]"
+run -h
+check "-h is --help" contains "$out" "Usage: gbtrox [ROM]"
+run --version
+check "--version exits 0 (was $status)" test "$status" -eq 0
+check "--version prints the program and a version" grep -qE '^gbtrox [0-9]+\.[0-9]+' "$work/stdout"
+
+# Bad usage, where Qt can start without a display.
+environment=(QT_QPA_PLATFORM=offscreen)
+run --bogus
+check "an unknown option exits 2 (was $status)" test "$status" -eq 2
+check "an unknown option is named" contains "$err" "gbtrox: unknown option '--bogus'"
+run a.gb b.gb
+check "two ROMs exit 2 (was $status)" test "$status" -eq 2
+
+# gbtrox ROM on a real X display.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: gbtrox ROM on an X display: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)"
+else
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=$(head -n 1 "$work/display")
+  if [ -z "$display" ]; then
+    check "Xvfb started (its log: $(cat "$work/xvfb.log"))" false
+  else
+    export DISPLAY=":$display"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    # Leaks inside Qt's X11 libraries are not this program's to mend.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    mkdir "$work/roms" "$work/out"
+    head -c 3000 /dev/urandom >"$work/roms/pick me.gb"
+    "$cli" --quiet "$work/roms/pick me.gb" "$work/expected.txt"
+    # Started from another folder with a relative name, as a shell would.
+    (cd "$work/out" && exec "$gbtrox" "../roms/pick me.gb" >"$work/app.log" 2>&1) &
+    app_pid=$!
+    window=$(timeout 20 xdotool search --sync --name '^GB Trox' | head -n 1)
+    check "the window appears" test -n "$window"
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window"
+      sleep 0.5
+      xdotool type --delay 20 "listing.txt"
+      xdotool key Return
+      for _ in $(seq 300); do
+        cmp -s "$work/out/listing.txt" "$work/expected.txt" && break
+        sleep 0.1
+      done
+      check "the listing of the ROM named on the command line, its header naming the full path" \
+        cmp -s "$work/out/listing.txt" "$work/expected.txt"
+      xdotool key Escape
+      for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    if kill -0 "$app_pid" 2>/dev/null; then
+      check "Esc ends the program" false
+    else
+      wait "$app_pid"
+      status=$?
+      app_pid=""
+      check "gbtrox exits 0 (was $status: $(cat "$work/app.log"))" test "$status" -eq 0
+    fi
+  fi
+fi
+
+echo "gui start: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
