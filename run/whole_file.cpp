@@ -39,11 +39,21 @@ mode_t ModeFor(const std::string& path) {
 }  // namespace
 
 WholeFileOutput::WholeFileOutput(std::string path, std::string_view what)
-    : path_(std::move(path)), failure_("Cannot write " + std::string(what)) {
+    : path_(std::move(path)), target_(path_), failure_("Cannot write " + std::string(what)) {
   if (path_ == "-") return;
+  if (char* real = ::realpath(path_.c_str(), nullptr); real != nullptr) {
+    target_ = real;
+    ::free(real);
+  }
   struct stat info;
-  if (::stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) Fail(EISDIR);
-  std::vector<char> name(path_.begin(), path_.end());
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+      in_place_ = true;
+      return;
+    }
+  }
+  std::vector<char> name(target_.begin(), target_.end());
   for (const char c : std::string_view(".XXXXXX")) name.push_back(c);
   name.push_back('\0');
   file_ = FileHandle(::mkostemp(name.data(), O_CLOEXEC));
@@ -68,10 +78,18 @@ void WholeFileOutput::Commit(std::string_view text) {
     if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) Fail(error);
     return;
   }
+  if (in_place_) {
+    file_ = FileHandle(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file_.is_open()) Fail(errno);
+    int error = WriteAll(file_.get(), text);
+    if (const int close_error = file_.Close(); error == 0) error = close_error;
+    if (error != 0) Fail(error);
+    return;
+  }
   int error = WriteAll(file_.get(), text);
-  if (error == 0 && ::fchmod(file_.get(), ModeFor(path_)) != 0) error = errno;
+  if (error == 0 && ::fchmod(file_.get(), ModeFor(target_)) != 0) error = errno;
   if (const int close_error = file_.Close(); error == 0) error = close_error;
-  if (error == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
   if (error != 0) Fail(error);
   temporary_.clear();
 }

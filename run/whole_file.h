@@ -11,8 +11,10 @@ namespace gbtrox {
 // Opened before a run's work starts, so that a path that cannot be written
 // fails the run before anything else is touched; written once at its end.
 // The text goes to a new file beside the path, renamed over it once
-// complete: a failure leaves whatever the path held. A path of "-" writes to
-// standard output instead. Failures are thrown as RunFailure,
+// complete: a failure leaves whatever the path held. A link is followed to
+// the file it names, and a path that names something other than a regular
+// file (a device such as /dev/null, a FIFO) is written straight into, since
+// a rename would replace it. A path of "-" writes to standard output instead. Failures are thrown as RunFailure,
 // "Cannot write <what> "<path>": <reason>".
 class WholeFileOutput {
  public:
@@ -27,6 +29,8 @@ class WholeFileOutput {
   [[noreturn]] void Fail(int error);
 
   std::string path_;
+  std::string target_;     // path_ with its links followed: where the text lands
+  bool in_place_ = false;  // target_ is no regular file: written straight into
   std::string failure_;    // "Cannot write <what>"
   std::string temporary_;  // the new file beside path_, until it is renamed
   FileHandle file_;

@@ -119,6 +119,27 @@ check "an endless .sym exits 1" [ "$status" -eq 1 ]
 check "an endless .sym is refused" contains "$err" 'Cannot read the symbol file "/dev/zero": it is larger than 64 MiB'
 check "no file is left beside the written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
 
+# A written .sym goes where the user's name leads: through a link to the file
+# it names (the link stays), and straight into a FIFO (it stays a FIFO; a new
+# file renamed over it would take its place, as it would /dev/null's).
+echo "old symbols" >real.sym
+ln -s real.sym linked.sym
+run --sym good.sym --write-sym linked.sym rom.gb kept2.lst
+check "--write-sym through a link exits 0" [ "$status" -eq 0 ]
+check "--write-sym through a link keeps the link" [ -L linked.sym ]
+check "--write-sym through a link writes the file it names" grep -q '^00:0001 Jump' real.sym
+mkfifo pipe.sym
+cat pipe.sym >from-pipe.sym &
+reader=$!
+run --sym good.sym --write-sym pipe.sym rom.gb kept2.lst
+# End the reader whatever happened: a last writer's close gives it its end,
+# and a FIFO that was replaced leaves it waiting on a name that is gone.
+if [ -p pipe.sym ]; then exec 3<>pipe.sym; exec 3>&-; else kill "$reader" 2>/dev/null; fi
+wait "$reader"
+check "--write-sym into a FIFO exits 0" [ "$status" -eq 0 ]
+check "--write-sym into a FIFO leaves it a FIFO" [ -p pipe.sym ]
+check "--write-sym into a FIFO writes through it" grep -q '^00:0001 Jump' from-pipe.sym
+
 run --help
 check "--help shows --sym, --hw-names and --write-sym" \
   eval 'contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"'
