@@ -43,7 +43,8 @@ std::vector<Job> PlanJobs(const CliOptions& options) {
   std::unordered_map<std::string, std::string> owners;
   for (const std::string& rom : options.operands) {
     const std::filesystem::path name = std::filesystem::path(rom).filename().replace_extension();
-    Job job{rom, (std::filesystem::path(options.output_dir) / name).string() + ".txt", {}};
+    Job job{rom, (std::filesystem::path(options.output_dir) / name).string() +
+                    OutputExtension(options.output), {}};
     const auto [owner, fresh] = owners.try_emplace(job.listing, rom);
     if (!fresh) job.taken_by = owner->second;
     jobs.push_back(std::move(job));
@@ -96,7 +97,9 @@ class Batch {
     }
     const RunResult result = RunDisassembly(MakeRunRequest(options_, job.rom, job.listing), nullptr);
     if (result.ok()) {
-      Print(stdout, QuotedName(job.rom) + " -> " + QuotedName(job.listing));
+      // With --trace, the summary of each ROM rides on its line.
+      Print(stdout, QuotedName(job.rom) + " -> " + QuotedName(job.listing) +
+                        (result.summary.empty() ? "" : "; " + result.summary));
     } else {
       Print(stderr, "gbtrox-cli: " + FailureText(result, job.listing));
     }

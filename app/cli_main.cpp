@@ -16,12 +16,13 @@ using namespace gbtrox::cli;
 namespace {
 
 int ListOneRom(const CliOptions& options) {
-  const gbtrox::RunRequest request =
-      MakeRunRequest(options, options.operands[0], options.operands[1]);
+  const std::string listing = options.operands.size() > 1 ? options.operands[1] : "";
+  const gbtrox::RunRequest request = MakeRunRequest(options, options.operands[0], listing);
   TerminalProgress bar;
-  const bool show_bar = !options.quiet && WantsProgressBar(request);
+  const bool show_bar = !options.quiet && WantsProgressBar(request) && ShowsProgress(request);
   const gbtrox::RunResult result = gbtrox::RunDisassembly(request, show_bar ? &bar : nullptr);
   if (show_bar) bar.Finish(result.ok());
+  if (result.ok() && !options.quiet) PrintAnalysis(result);
   return ReportRunResult(result, request.listing_path);
 }
 

@@ -1,5 +1,6 @@
 #include "app/cli_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,15 @@ int ReportRunResult(const RunResult& result, std::string_view listing_name) {
   PrintError(FailureText(result, listing_name));
   if (result.status == RunStatus::Stopped) return ExitStatusForSignal(StopSignal());
   return kExitFailed;
+}
+
+void PrintAnalysis(const RunResult& result) {
+  const std::size_t shown = std::min(result.warnings.size(), kWarningsShown);
+  for (std::size_t i = 0; i < shown; ++i) PrintError("warning: " + result.warnings[i]);
+  if (result.warnings.size() > shown) {
+    PrintError(std::to_string(result.warnings.size() - shown) + " more warnings not shown");
+  }
+  if (!result.summary.empty()) PrintError(result.summary);
 }
 
 }  // namespace gbtrox::cli

@@ -1,6 +1,7 @@
 // What the command line says, and the exit statuses.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ int ExitStatusForSignal(int signal);
 // What the command line says of a run that did not end well: the run's own
 // message, with the listing named where the run's fixed texts do not.
 std::string FailureText(const RunResult& result, std::string_view listing_name);
+
+// What an analysis of the ROM found (--trace), on standard error: the first
+// kWarningsShown warnings, how many more there were, and the summary. A ROM
+// of little code can give a warning every few bytes; past the first ones
+// they would only bury the summary.
+inline constexpr std::size_t kWarningsShown = 100;
+void PrintAnalysis(const RunResult& result);
 
 // Says how the run ended, on standard error when it failed, and returns the
 // exit status.

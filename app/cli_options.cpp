@@ -7,7 +7,8 @@ namespace gbtrox::cli {
 namespace {
 
 // The operands of the two forms of the command, in the order the usage shows.
-constexpr const char* kOperandForms[] = {"ROM LISTING", "--output-dir DIR ROM..."};
+constexpr const char* kOperandForms[] = {"ROM LISTING", "--syntax gas|sdas ROM SOURCE",
+                                         "--output-dir DIR ROM...", "--header ROM"};
 
 // A flag that sets `target` to false. "--no-hex=false" and the like are
 // refused rather than read.
@@ -39,10 +40,23 @@ void RegisterOptions(CLI::App& app, CliOptions& options) {
   AddOffFlag(app, "--no-dec", options.columns.Dec, "leave out the decimal offset column");
   AddOffFlag(app, "--no-opcodes", options.columns.Opc, "leave out the opcode bytes column");
   AddOffFlag(app, "--no-instructions", options.columns.Ins, "leave out the instruction column");
-  app.add_flag_callback("-q,--quiet", [&options] { options.quiet = true; }, "show no progress bar")
+  app.add_flag_callback("-q,--quiet", [&options] { options.quiet = true; },
+                        "show no progress bar, and no warnings or summary of --trace")
       ->disable_flag_override();
+  AddOutputOptions(app, options.output);
+  app.add_option("--sym", options.sym_path,
+                 "read names from FILE (- for standard input): label lines, and names in the "
+                 "operands that use them")
+      ->type_name("FILE");
+  app.add_flag_callback("--hw-names", [&options] { options.hardware_names = true; },
+                        "name the hardware registers (LCDC, LY, ...) in operands")
+      ->disable_flag_override();
+  app.add_option("--write-sym", options.write_sym_path,
+                 "write a .sym FILE of the names read and the labels made (- for standard output)")
+      ->type_name("FILE");
   app.add_option("--output-dir", options.output_dir,
-                 "list every ROM operand into DIR/<ROM's name without its extension>.txt")
+                 "list every ROM operand into DIR/<ROM's name without its extension>.txt (.s with "
+                 "--syntax)")
       ->type_name("DIR");
   app.add_option("-j,--jobs", options.jobs,
                  "with --output-dir, list N ROMs at once (default: one per processor)")
@@ -70,8 +84,36 @@ std::string UsageText(const CLI::App& app) {
   return text + "\nOptions:" + options;
 }
 
+namespace {
+
+// What the names options cannot go with.
+std::string CheckNameOptions(const CliOptions& options) {
+  const bool names =
+      !options.sym_path.empty() || options.hardware_names || !options.write_sym_path.empty();
+  if (options.output.header && names) {
+    return "--header goes with neither --sym, --hw-names nor --write-sym";
+  }
+  if (!options.output_dir.empty() && (!options.sym_path.empty() || !options.write_sym_path.empty())) {
+    return "--sym and --write-sym name the symbols of one ROM, not of an output folder";
+  }
+  const std::string rom = options.operands.empty() ? "" : options.operands[0];
+  if (options.sym_path == "-" && (rom == "-" || rom == "/dev/stdin")) {
+    return "the ROM and the symbols cannot both come from standard input";
+  }
+  if (options.write_sym_path == "-" && options.operands.size() > 1 && options.operands[1] == "-") {
+    return "the listing and the written symbols cannot both go to standard output";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string CheckOperands(const CliOptions& options) {
+  if (std::string misuse = CheckNameOptions(options); !misuse.empty()) return misuse;
   const std::size_t count = options.operands.size();
+  if (options.output.header) {
+    return CheckOutputChoice(options.output, count, !options.output_dir.empty());
+  }
   if (options.output_dir.empty()) {
     if (options.jobs != 0) return "--jobs works with --output-dir only";
     if (count < 2) return count == 0 ? "the ROM and the LISTING are missing" : "the LISTING is missing";

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_output_options.h"
 #include "run/listing.h"
 
 namespace gbtrox::cli {
 
 struct CliOptions {
   ListingOptions columns;
+  OutputChoice output;  // --syntax, --bank-address, --header
+  std::string sym_path;        // --sym
+  bool hardware_names = false;  // --hw-names
+  std::string write_sym_path;  // --write-sym
   bool quiet = false;
   std::string output_dir;  // set: every operand is a ROM, listed into this folder
   unsigned jobs = 0;       // runs at once with output_dir; 0 means one per processor

@@ -36,6 +36,10 @@ RunRequest MakeRunRequest(const CliOptions& options, const std::string& rom,
     request.listing_path = "standard output";
   }
   request.stop = &StopRequested();
+  request.sym_path = options.sym_path;
+  request.hardware_names = options.hardware_names;
+  request.write_sym_path = options.write_sym_path;
+  ApplyOutputChoice(options.output, request);
   return request;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Times gbtrox-cli on deterministic 8 MiB and 32 MiB ROMs against copying
-its listing and against GNU objdump's gbz80 mode, and prints medians.
+its listing and against GNU objdump's gbz80 mode, and prints medians; on the
+8 MiB ROM also --syntax gas, and GNU as on the source it writes.
 
 Usage: listing_bench.py GBTROX_CLI MAKE_ROM MEASURE WORK_DIR [ROUNDS]
 """
@@ -11,6 +12,7 @@ import subprocess
 import sys
 
 OBJDUMP = "z80-unknown-coff-objdump"
+AS = "z80-unknown-coff-as"
 
 
 MEASURE = None  # the small process timer, set from the command line
@@ -66,6 +68,26 @@ def measure(cli, rom, work, rounds, with_objdump):
     }
 
 
+def measure_source(cli, rom, work, rounds):
+    """The assembler source writer over the same ROM: its wall time, and once
+    the time GNU as takes to assemble what it wrote."""
+    source = os.path.join(work, "source.s")
+    walls, peaks = [], []
+    for _ in range(rounds + 1):
+        remove(source)
+        wall, peak = timed([cli, "--quiet", "--syntax", "gas", rom, source])
+        walls.append(wall)
+        peaks.append(peak)
+    result = {"ours": statistics.median(walls[1:]), "peak": max(peaks[1:]),
+              "source_mib": os.path.getsize(source) / (1 << 20), "as": None}
+    if shutil.which(AS) is not None:
+        obj = os.path.join(work, "source.o")
+        result["as"] = timed([AS, "-march=gbz80", "-o", obj, source])[0]
+        remove(obj)
+    remove(source)
+    return result
+
+
 def main():
     global MEASURE
     if len(sys.argv) < 5:
@@ -83,6 +105,7 @@ def main():
         subprocess.run([make_rom, str(mib), rom], check=True)
         r = measure(cli, rom, work, rounds, with_objdump)
         results[mib] = r
+        source = measure_source(cli, rom, work, rounds) if mib == 8 else None
         remove(rom)
         print(f"\n{mib} MiB ROM, {r['listing_mib']:.0f} MiB listing")
         print(f"  gbtrox-cli wall      {r['ours']:8.3f} s")
@@ -92,6 +115,12 @@ def main():
             print(f"  objdump gbz80 wall   {r['objdump']:8.3f} s")
             print(f"  speed-up over it     {r['objdump'] / r['ours']:8.1f} x")
         print(f"  gbtrox-cli peak RSS  {r['peak']:8.1f} MiB")
+        if source is not None:
+            print(f"  --syntax gas wall    {source['ours']:8.3f} s   "
+                  f"({source['source_mib']:.0f} MiB source, peak RSS {source['peak']:.1f} MiB)")
+            print(f"  --syntax gas / listing {source['ours'] / r['ours']:6.2f}")
+            if source["as"] is not None:
+                print(f"  GNU as on that source {source['as']:7.3f} s   (once)")
     print(f"\n32 MiB / 8 MiB: time {results[32]['ours'] / results[8]['ours']:.2f} x "
           f"(linear is 4), peak memory {results[32]['peak'] / results[8]['peak']:.2f} x")
 

@@ -5,8 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh start bench
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGBTROX_TESTS=OFF -DGBTROX_WINDOW=OFF
-cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure
+cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure make_traceable_rom trace_time
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
   build/bench/bench/measure "$work" "${1:-11}"
+python3 bench/trace_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
+  build/bench/bench/make_traceable_rom build/bench/bench/trace_time build/bench/bench/measure \
+  "$work" "${1:-11}"

@@ -36,6 +36,32 @@ OneByteInstructionColumns::OneByteInstructionColumns(const ListingOptions& optio
   }
 }
 
+char* WriteDataColumns(const ListingOptions& options, const std::uint8_t* bytes, int count,
+                       char* out) {
+  if (options.Opc) {
+    char* const column = out;
+    for (int i = 0; i < count; ++i) {
+      if (i != 0) *out++ = ' ';
+      std::memcpy(out, AddZeros(bytes[i]).data(), 2);
+      out += 2;
+    }
+    // Up to three bytes the column keeps the width of an instruction's.
+    while (out - column < 8) *out++ = ' ';
+    std::memcpy(out, "   ", 3);
+    out += 3;
+  }
+  if (options.Ins) {
+    std::memcpy(out, "db   ", 5);
+    out += 5;
+    for (int i = 0; i < count; ++i) {
+      if (i != 0) *out++ = ',';
+      std::memcpy(out, AddZeros(bytes[i]).data(), 2);
+      out += 2;
+    }
+  }
+  return out;
+}
+
 std::string FormatListingLine(std::int64_t position, const DecodedInstruction& instruction,
                               const ListingOptions& options) {
   char line[kListingLineRoom];

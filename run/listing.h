@@ -199,6 +199,18 @@ class OneByteInstructionColumns {
   std::array<std::uint8_t, 256> sizes_{};
 };
 
+// A line of bytes that no path of the program reaches, in a traced
+// listing: the offset columns as for an instruction, the bytes in the
+// opcode column (as wide as an instruction's for up to three bytes, wider
+// for more), and "db" with their values in the instruction column.
+inline constexpr int kDataLineBytes = 8;
+static_assert(kListingLineRoom >= 9 + 12 + (3 * kDataLineBytes + 2) + (5 + 3 * kDataLineBytes));
+
+// Writes the opcode and instruction columns of count (1 to kDataLineBytes)
+// bytes to out and returns the end of the line.
+char* WriteDataColumns(const ListingOptions& options, const std::uint8_t* bytes, int count,
+                       char* out);
+
 // One line on its own, without the memory of a walk.
 inline char* FormatListingLine(std::int64_t position, const DecodedInstruction& instruction,
                                const ListingOptions& options, char* out) {

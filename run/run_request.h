@@ -9,6 +9,10 @@
 
 namespace gbtrox {
 
+// What a run writes: the listing, an assembler source that rebuilds the
+// ROM, or the cartridge header in words.
+enum class OutputKind : std::uint8_t { Listing, GasSource, SdasSource, HeaderReport };
+
 struct RunRequest {
   std::string rom_path;      // opened as given; written into the header as given
   std::string listing_path;  // created as given, relative to the working folder
@@ -24,6 +28,20 @@ struct RunRequest {
   // When set, the run looks at it once per read window of the ROM and, once
   // it is true, ends after the whole lines made so far (RunStatus::Stopped).
   const std::atomic<bool>* stop = nullptr;
+  OutputKind output = OutputKind::Listing;
+  // Addresses as bank:address, and jump targets as the CPU address they
+  // reach (listing and sources).
+  bool bank_address = false;
+  // Decode only what the program can reach from its entry points and show
+  // the rest as data (listing and sources); the run's result then carries
+  // the trace's warnings and summary.
+  bool trace = false;
+  // Names: a .sym file to read (none when empty; "-" for standard input),
+  // the hardware registers' names, and a .sym file to write with the names
+  // read and the labels made (none when empty; "-" for standard output).
+  std::string sym_path = {};
+  bool hardware_names = false;
+  std::string write_sym_path = {};
 };
 
 // A ROM must be shorter than this; offsets and positions then fit 32 bits.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gbtrox {
 
@@ -25,6 +26,10 @@ struct RunResult {
   // Stopped: the offset of the first ROM byte the listing does not cover;
   // -1 when the run stopped before it began the listing.
   std::int64_t stopped_at = -1;
+  // What an analysis of the ROM found, for the front end to show: warnings
+  // that name an address each, and one summary line.
+  std::vector<std::string> warnings = {};
+  std::string summary = {};
 
   bool ok() const { return status == RunStatus::Done; }
 };

@@ -1,0 +1,49 @@
+#include "app/cli_output_options.h"
+
+#include <unistd.h>
+
+namespace gbtrox::cli {
+
+void AddOutputOptions(CLI::App& app, OutputChoice& choice) {
+  app.add_option("--syntax", choice.syntax,
+                 "write assembler source that rebuilds the ROM byte for byte: gas (GNU as, "
+                 "gbz80) or sdas (sdasgb)")
+      ->check(CLI::IsMember({"gas", "sdas"}))
+      ->type_name("gas|sdas");
+  app.add_flag_callback("--bank-address", [&choice] { choice.bank_address = true; },
+                        "addresses as bank:address, jump targets as the CPU address they reach")
+      ->disable_flag_override();
+  app.add_flag_callback("--trace", [&choice] { choice.trace = true; },
+                        "decode only what the program can reach from its entry points, the rest "
+                        "as data; warnings and a summary on standard error")
+      ->disable_flag_override();
+  app.add_flag_callback("--header", [&choice] { choice.header = true; },
+                        "print the cartridge header of ROM and write no listing")
+      ->disable_flag_override();
+}
+
+std::string CheckOutputChoice(const OutputChoice& choice, std::size_t operand_count,
+                              bool into_folder) {
+  if (!choice.header) return {};
+  if (into_folder) return "--header works without --output-dir";
+  if (!choice.syntax.empty() || choice.bank_address || choice.trace) {
+    return "--header goes with none of --syntax, --bank-address and --trace";
+  }
+  if (operand_count == 0) return "the ROM is missing";
+  if (operand_count != 1) return "--header takes one ROM and no LISTING";
+  return {};
+}
+
+void ApplyOutputChoice(const OutputChoice& choice, RunRequest& request) {
+  request.bank_address = choice.bank_address;
+  request.trace = choice.trace;
+  if (choice.syntax == "gas") request.output = OutputKind::GasSource;
+  if (choice.syntax == "sdas") request.output = OutputKind::SdasSource;
+  if (choice.header) {
+    request.output = OutputKind::HeaderReport;
+    request.listing_fd = STDOUT_FILENO;
+    request.listing_path = "standard output";
+  }
+}
+
+}  // namespace gbtrox::cli

@@ -1,0 +1,29 @@
+#include "cartridge/header_fields.h"
+
+namespace gbtrox {
+
+const HeaderFieldPlace& HeaderFieldAt(std::int64_t offset) {
+  for (const HeaderFieldPlace& place : kHeaderFields) {
+    if (offset < place.end) return place;
+  }
+  return kHeaderFields.back();
+}
+
+std::uint8_t ComputeHeaderChecksum(std::span<const std::uint8_t> rom) {
+  std::uint8_t sum = 0;
+  for (std::size_t offset = 0x134; offset <= 0x14C && offset < rom.size(); ++offset) {
+    sum = static_cast<std::uint8_t>(sum - rom[offset] - 1);
+  }
+  return sum;
+}
+
+std::uint16_t ComputeGlobalChecksum(std::span<const std::uint8_t> rom) {
+  std::uint16_t sum = 0;
+  for (std::size_t offset = 0; offset < rom.size(); ++offset) {
+    if (offset == 0x14E || offset == 0x14F) continue;
+    sum = static_cast<std::uint16_t>(sum + rom[offset]);
+  }
+  return sum;
+}
+
+}  // namespace gbtrox

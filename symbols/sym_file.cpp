@@ -1,0 +1,309 @@
+#include "symbols/sym_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "decoder/hex_text.h"
+#include "run/path_text.h"
+
+namespace gbtrox {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The value of a word of hexadecimal digits, or none if it has any other
+// character or is larger than `largest`.
+std::optional<std::uint32_t> ParseHex(std::string_view word, std::uint32_t largest) {
+  if (word.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : word) {
+    const int digit = HexValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > largest) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '@' || c == '#' || c == '$' || c == '.';
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool IsBoot(std::string_view bank) {
+  if (bank.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if ((bank[i] & ~0x20) != "BOOT"[i]) return false;
+  }
+  return true;
+}
+
+struct BlockMark {
+  std::string_view prefix;
+  SymBlockKind kind;
+};
+
+constexpr BlockMark kBlockMarks[] = {
+    {".code:", SymBlockKind::Code},
+    {".data:", SymBlockKind::Data},
+    {".text:", SymBlockKind::Text},
+    {".image:", SymBlockKind::Image},
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view file_name) : file_name_(file_name) {}
+
+  void Line(std::string_view line, int number) {
+    number_ = number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (const std::size_t comment = line.find(';'); comment != std::string_view::npos) {
+      line = line.substr(0, comment);
+    }
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) return;
+    const std::string_view place_word = words[0];
+    if (words.size() == 1) {
+      Fail("no name after " + QuotedName(place_word) + "; a line is \"BB:AAAA Name\"");
+    }
+    std::optional<SymPlace> place = ParsePlace(place_word);
+    if (!place) return;  // the boot ROM's
+    const std::string_view name = words[1];
+    for (const BlockMark& mark : kBlockMarks) {
+      if (name.starts_with(mark.prefix)) {
+        AddBlock(*place, mark.kind, name, name.substr(mark.prefix.size()));
+        return;
+      }
+    }
+    AddName(*place, name);
+  }
+
+  SymFile Take() { return std::move(file_); }
+
+ private:
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw SymError(EscapeControlBytes(file_name_) + ":" + std::to_string(number_) + ": " + reason);
+  }
+
+  std::optional<SymPlace> ParsePlace(std::string_view word) const {
+    SymPlace place;
+    std::string_view address = word;
+    if (const std::size_t colon = word.find(':'); colon != std::string_view::npos) {
+      const std::string_view bank = word.substr(0, colon);
+      address = word.substr(colon + 1);
+      if (IsBoot(bank)) {
+        CheckAddress(address, word);
+        return std::nullopt;
+      }
+      place.bank = ParseHex(bank, kLargestBank);
+      if (!place.bank) {
+        Fail("the bank " + QuotedName(bank) + " is not hexadecimal from 0 to FFFF");
+      }
+    }
+    place.address = CheckAddress(address, word);
+    return place;
+  }
+
+  std::uint16_t CheckAddress(std::string_view address, std::string_view word) const {
+    const std::optional<std::uint32_t> value =
+        address.size() <= 4 ? ParseHex(address, 0xFFFF) : std::nullopt;
+    if (!value) {
+      Fail(QuotedName(word) +
+           " is not a place; a line starts with BB:AAAA or AAAA in hexadecimal");
+    }
+    return static_cast<std::uint16_t>(*value);
+  }
+
+  void AddBlock(const SymPlace& place, SymBlockKind kind, std::string_view mark,
+                std::string_view rest) {
+    for (const char c : mark) {
+      const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == ':' || c == ',' || c == '.';
+      if (!ok) {
+        Fail("the block " + QuotedName(mark) +
+             " has a character other than letters, digits and : , .");
+      }
+    }
+    const std::string_view length = rest.substr(0, rest.find(':'));
+    const std::optional<std::uint32_t> value = ParseHex(length, 0x7FFFFFFF);
+    if (!value || *value == 0) {
+      Fail("the block " + QuotedName(mark) + " has no length in hexadecimal bytes");
+    }
+    file_.blocks.push_back({place, kind, *value, std::string(mark), number_});
+  }
+
+  void AddName(const SymPlace& place, std::string_view name) {
+    CheckName(name);
+    std::string full(name);
+    if (name.front() == '.') {
+      if (scope_.empty()) {
+        Fail("the local name " + QuotedName(full) + " has no global name above it");
+      }
+      full = scope_ + full;
+    } else {
+      scope_ = std::string(name.substr(0, name.find('.')));
+    }
+    if (full.size() > kLongestName) {
+      Fail("the name " + QuotedName(full) + " is longer than " + std::to_string(kLongestName) +
+           " characters");
+    }
+    const auto [seen, added] = lines_.try_emplace(full, file_.names.size());
+    if (!added) {
+      const SymName& first = file_.names[seen->second];
+      if (first.place == place) return;  // the same entry twice
+      Fail("the name " + QuotedName(full) + " was already given another place on line " +
+           std::to_string(first.line));
+    }
+    file_.names.push_back({place, std::move(full), number_});
+  }
+
+  void CheckName(std::string_view name) const {
+    for (const char c : name) {
+      if (!IsNameCharacter(c)) {
+        Fail("the name " + QuotedName(name) +
+             " has a character other than letters, digits and _ @ # $ .");
+      }
+    }
+    if (name.front() >= '0' && name.front() <= '9') {
+      Fail("the name " + QuotedName(name) + " starts with a digit");
+    }
+    if (name == ".") Fail("the name \".\" has nothing after its \".\"");
+  }
+
+  std::string_view file_name_;
+  int number_ = 0;
+  SymFile file_;
+  std::string scope_;
+  std::unordered_map<std::string, std::size_t> lines_;  // name -> index in file_.names
+};
+
+}  // namespace
+
+std::uint32_t SymPlace::WrittenBank() const {
+  if (bank) return *bank;
+  return address >= 0x4000 && address < 0x8000 ? 1 : 0;
+}
+
+std::optional<std::int64_t> SymPlace::RomOffset() const {
+  if (address >= 0x8000) return std::nullopt;
+  const std::uint32_t b = bank.value_or(0);
+  if (address < 0x4000) {
+    if (b != 0) return std::nullopt;
+    return address;
+  }
+  if (b <= 1) return address;
+  return std::int64_t{b} * kRomBankSize + (address - 0x4000);
+}
+
+SymPlace SymPlace::OfRomOffset(std::int64_t offset) {
+  if (offset < kRomBankSize) return {0, static_cast<std::uint16_t>(offset)};
+  return {static_cast<std::uint32_t>(offset / kRomBankSize),
+          static_cast<std::uint16_t>(0x4000 + offset % kRomBankSize)};
+}
+
+bool SymFile::IsData(const SymName& name) const {
+  const std::optional<std::int64_t> offset = name.place.RomOffset();
+  for (const SymBlock& block : blocks) {
+    if (!block.IsData()) continue;
+    if (offset) {
+      const std::optional<std::int64_t> start = block.place.RomOffset();
+      if (start && *offset >= *start && *offset < *start + block.length) return true;
+    } else if (block.place.WrittenBank() == name.place.WrittenBank() &&
+               name.place.address >= block.place.address &&
+               std::uint32_t{name.place.address} - block.place.address < block.length) {
+      return true;
+    }
+  }
+  return false;
+}
+
+SymFile ParseSymFile(std::string_view text, std::string_view file_name) {
+  Parser parser(file_name);
+  // Editors on some systems begin a text file with a UTF-8 byte order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    parser.Line(text.substr(0, end), ++number);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return parser.Take();
+}
+
+namespace {
+
+std::string CannotRead(const std::string& path, int error) {
+  return "Cannot read the symbol file " + QuotedName(path) + ": " + std::strerror(error);
+}
+
+// Reads the whole file behind fd, which it closes; path names it in errors.
+SymFile ReadSymDescriptor(int fd, const std::string& path) {
+  if (fd < 0) throw SymError(CannotRead(path, errno));
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw SymError(CannotRead(path, error));
+    }
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+    if (text.size() > kLargestSymFile) {
+      ::close(fd);
+      throw SymError("Cannot read the symbol file " + QuotedName(path) + ": it is larger than " +
+                     std::to_string(kLargestSymFile >> 20) + " MiB");
+    }
+  }
+  ::close(fd);
+  return ParseSymFile(text, path);
+}
+
+}  // namespace
+
+SymFile ReadSymFile(const std::string& path) {
+  if (path == "-") return ReadSymDescriptor(::dup(STDIN_FILENO), "standard input");
+  return ReadSymDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), path);
+}
+
+std::string FormatSymLine(const SymPlace& place, std::string_view name) {
+  char digits[16];
+  const std::uint32_t bank = place.WrittenBank();
+  char* end = WriteHex(bank, bank < 0x100 ? 2 : 4, digits);
+  *end++ = ':';
+  end = WriteHex(place.address, 4, end);
+  std::string line(digits, end);
+  line += ' ';
+  line += name;
+  line += '\n';
+  return line;
+}
+
+}  // namespace gbtrox

@@ -1,0 +1,196 @@
+#include "symbols/symbol_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "decoder/hex_text.h"
+#include "symbols/hardware_registers.h"
+
+namespace gbtrox {
+
+namespace {
+
+// Register and condition names of the CPU that an assembler reads as such
+// and not as a name (sdasgb refuses every one of these as a symbol, GNU as
+// refuses a).
+constexpr std::string_view kReservedNames[] = {
+    "a", "b", "c", "d", "e", "h", "l", "af", "bc", "de", "hl", "sp", "nz", "z", "nc", "hli", "hld",
+};
+
+bool IsReserved(std::string_view name) {
+  for (const std::string_view reserved : kReservedNames) {
+    if (name.size() != reserved.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
+      same = std::tolower(static_cast<unsigned char>(name[i])) == reserved[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsHexDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// The names the sources make themselves: labels B01_4A2F and the bank
+// symbols BANK01.
+bool IsMadeName(std::string_view name) {
+  if (name.starts_with("BANK")) return IsHexDigits(name.substr(4));
+  const std::size_t underscore = name.find('_');
+  return name.starts_with('B') && underscore != std::string_view::npos &&
+         IsHexDigits(name.substr(1, underscore - 1)) && name.size() - underscore == 5 &&
+         IsHexDigits(name.substr(underscore + 1));
+}
+
+bool IsPortableCharacter(char c) {
+  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+std::string HexText(std::uint64_t value, int digits) {
+  char text[20];
+  return std::string(text, WriteHex(value, digits, text));
+}
+
+}  // namespace
+
+std::string PortableName(std::string_view name) {
+  std::string portable;
+  if (name.empty() || !IsLetter(name.front())) portable = "L";
+  for (const char c : name) {
+    if (portable.size() == kLongestPortableName) break;
+    portable += IsPortableCharacter(c) ? c : '_';
+  }
+  if (IsReserved(portable) || IsMadeName(portable)) portable += '_';
+  return portable;
+}
+
+ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+                                  std::int64_t rom_length) {
+  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
+  if (address < 0x4000) return {ResolvedAddress::Rom, address};
+  const std::int64_t bank = instruction / kRomBankSize;
+  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
+  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
+  return {};
+}
+
+SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length)
+    : blocks_(file.blocks), rom_length_(rom_length) {
+  std::unordered_set<std::string> taken;
+  for (const SymName& name : file.names) {
+    Entry entry{name.place, PortableName(name.name), -1, file.IsData(name)};
+    // Two names of the file can meet in one portable form ("a@b", "a#b").
+    // The one further down gets its place behind, within the longest name.
+    if (!taken.insert(entry.name).second) {
+      const std::string base = entry.name;
+      const std::string place =
+          "_" + HexText(name.place.WrittenBank(), 2) + "_" + HexText(name.place.address, 4);
+      for (int n = 1;; ++n) {
+        const std::string suffix = n == 1 ? place : place + "_" + std::to_string(n);
+        entry.name = base.substr(0, kLongestPortableName - suffix.size()) + suffix;
+        if (taken.insert(entry.name).second) break;
+      }
+    }
+    if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
+    names_.push_back(std::move(entry));
+  }
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].rom_offset >= 0) {
+      by_offset_.push_back(i);
+    } else if (names_[i].place.address >= 0x8000) {
+      by_memory_.push_back(i);
+    }
+  }
+  std::stable_sort(by_offset_.begin(), by_offset_.end(), [this](std::size_t a, std::size_t b) {
+    return names_[a].rom_offset < names_[b].rom_offset;
+  });
+  std::stable_sort(by_memory_.begin(), by_memory_.end(), [this](std::size_t a, std::size_t b) {
+    const SymPlace& pa = names_[a].place;
+    const SymPlace& pb = names_[b].place;
+    if (pa.address != pb.address) return pa.address < pb.address;
+    return pa.WrittenBank() < pb.WrittenBank();
+  });
+  if (hardware_names) {
+    for (const HardwareRegister& reg : kHardwareRegisters) {
+      if (taken.contains(std::string(reg.name)) || !NameAtMemory(reg.address).empty()) continue;
+      registers_.push_back({reg.address, reg.name});
+    }
+  }
+}
+
+std::vector<std::uint32_t> SymbolTable::CodeEntryOffsets() const {
+  std::vector<std::uint32_t> offsets;
+  for (const std::size_t index : by_offset_) {
+    const Entry& entry = names_[index];
+    if (entry.data || entry.rom_offset >= rom_length_) continue;
+    const auto offset = static_cast<std::uint32_t>(entry.rom_offset);
+    if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
+  }
+  return offsets;
+}
+
+std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
+  const auto it = std::lower_bound(
+      by_offset_.begin(), by_offset_.end(), offset,
+      [this](std::size_t index, std::int64_t value) { return names_[index].rom_offset < value; });
+  if (it == by_offset_.end() || names_[*it].rom_offset != offset) return {};
+  return names_[*it].name;
+}
+
+std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
+  const auto it = std::lower_bound(
+      by_memory_.begin(), by_memory_.end(), address,
+      [this](std::size_t index, std::uint32_t value) { return names_[index].place.address < value; });
+  if (it != by_memory_.end() && names_[*it].place.address == address) return names_[*it].name;
+  const auto reg = std::lower_bound(
+      registers_.begin(), registers_.end(), address,
+      [](const RegisterName& r, std::uint32_t value) { return r.address < value; });
+  if (reg != registers_.end() && reg->address == address) return reg->name;
+  return {};
+}
+
+std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
+  switch (address.kind) {
+    case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
+    case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
+    default: return {};
+  }
+}
+
+std::string SymbolTable::WriteSym(const std::vector<MadeLabel>& made_labels) const {
+  struct Line {
+    std::uint32_t bank;
+    std::uint16_t address;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  for (const Entry& entry : names_) {
+    lines.push_back({entry.place.WrittenBank(), entry.place.address,
+                     FormatSymLine(entry.place, entry.name)});
+  }
+  for (const SymBlock& block : blocks_) {
+    lines.push_back({block.place.WrittenBank(), block.place.address,
+                     FormatSymLine(block.place, block.mark)});
+  }
+  for (const MadeLabel& label : made_labels) {
+    if (!NameAtRomOffset(label.rom_offset).empty()) continue;
+    const SymPlace place = SymPlace::OfRomOffset(label.rom_offset);
+    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, label.name)});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;
+  });
+  std::string text;
+  for (const Line& line : lines) text += line.text;
+  return text;
+}
+
+}  // namespace gbtrox

@@ -1,0 +1,105 @@
+// The names one run shows: those of a .sym file, the hardware registers,
+// and the labels the disassembly makes; looked up by ROM offset or by the
+// CPU address an instruction uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "symbols/sym_file.h"
+
+namespace gbtrox {
+
+// A name as the listing, the sources and a written .sym show it: a letter,
+// then letters, digits, "_" and ".", at most kLongestPortableName
+// characters; never a register or condition name of the CPU (a, hl, nz ...).
+// Other names are changed to that form: every other character becomes "_",
+// a name that does not start with a letter gets an "L" in front ("_start" is
+// "L_start"), a longer name is cut, a register name gets "_" behind ("hl" is
+// "hl_"), and so does a name of the form the disassembly gives its own labels
+// and bank symbols (B01_4A2F, BANK01). Emulators' debuggers and both
+// assemblers take such names.
+inline constexpr std::size_t kLongestPortableName = 64;
+std::string PortableName(std::string_view name);
+
+// A label the disassembly made, with the name it was given.
+struct MadeLabel {
+  std::int64_t rom_offset;
+  std::string name;
+};
+
+// Where an address that an instruction uses lies.
+struct ResolvedAddress {
+  enum Kind { Unknown, Rom, Memory } kind = Unknown;
+  std::int64_t value = 0;  // the ROM offset, or the CPU address in RAM and registers
+};
+
+// The CPU address `address` as the instruction at ROM offset `instruction`
+// reaches it: 0000-3FFF is bank 00; 4000-7FFF is the instruction's own bank
+// when it lies in a switched bank, or bank 01 when the ROM has no other
+// (32 KiB or less); from bank 00 into a larger ROM it is Unknown. 8000-FFFF
+// is Memory.
+ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+                                  std::int64_t rom_length);
+
+class SymbolTable {
+ public:
+  struct RegisterName {
+    std::uint32_t address;
+    std::string_view name;
+  };
+
+  struct Entry {
+    SymPlace place;
+    std::string name;  // in its portable form
+    std::int64_t rom_offset = -1;  // -1 for RAM, registers and places outside the ROM
+    bool data = false;  // inside a block marked as data
+  };
+
+  SymbolTable() = default;
+  // The names of `file` (may be empty), and the hardware registers if
+  // `hardware_names`, for a ROM of rom_length bytes. A name of the file wins
+  // over a register's at the same address, and a register whose name the
+  // file gives to another place is left out.
+  SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length);
+
+  // Whether any operand or place can have a name.
+  bool HasNames() const { return !names_.empty() || !registers_.empty(); }
+  std::int64_t rom_length() const { return rom_length_; }
+
+  // The names of the file, in the order of the file, with their portable names.
+  const std::vector<Entry>& FileNames() const { return names_; }
+  const std::vector<SymBlock>& Blocks() const { return blocks_; }
+  // The hardware registers named, by address (none without hardware names).
+  const std::vector<RegisterName>& Registers() const { return registers_; }
+
+  // Indexes into FileNames() of the names inside the ROM, by ROM offset (the
+  // file's order among names of one offset).
+  const std::vector<std::size_t>& ByRomOffset() const { return by_offset_; }
+
+  // The ROM offsets, in order and each once, of the file's names inside the
+  // ROM that are not marked as data: where a trace of the code may begin.
+  std::vector<std::uint32_t> CodeEntryOffsets() const;
+
+  // The name an operand shows for an address; empty when it has none.
+  std::string_view NameAtRomOffset(std::int64_t offset) const;
+  std::string_view NameAtMemory(std::uint32_t address) const;
+  std::string_view NameFor(const ResolvedAddress& address) const;
+
+  // The .sym text of the file's names and blocks together with the made
+  // labels at offsets the file does not name, sorted by bank and address,
+  // one "BB:AAAA Name" line each.
+  std::string WriteSym(const std::vector<MadeLabel>& made_labels) const;
+
+ private:
+  std::vector<Entry> names_;
+  std::vector<SymBlock> blocks_;
+  std::vector<std::size_t> by_offset_;
+  std::vector<std::size_t> by_memory_;  // names at 8000-FFFF, by address, lowest bank first
+  std::vector<RegisterName> registers_;  // by address
+  std::int64_t rom_length_ = 0;
+};
+
+}  // namespace gbtrox

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# gbtrox-cli --header against cartridge headers that sdcc's makebin writes
+# with known values and checksums of its own, then with bytes changed.
+# Usage: header_report_test.sh GBTROX_CLI
+set -u
+cli=$1
+if ! command -v makebin >/dev/null; then
+  echo "SKIP: makebin is not installed (scripts/install-deps.sh installs sdcc)"
+  exit 77
+fi
+work=$(mktemp -d /tmp/gbtrox-header-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# report ROM: runs --header, keeps status and output
+report() {
+  "$cli" --header "$1" >out 2>err
+  status=$?
+}
+
+# expect DESCRIPTION LINE...: every line is in the last report
+expect() {
+  local what=$1 line
+  shift
+  [ "$status" -eq 0 ] || fail "$what: exit $status ($(cat err))"
+  for line in "$@"; do
+    grep -qxF -- "$line" out || fail "$what: no line '$line' in: $(tr '\n' '|' <out)"
+  done
+}
+
+byte_at() { od -An -tx1 -j "$2" -N1 "$1" | tr -d ' \n' | tr a-f A-F; }
+patch_byte() { printf "\\x$3" | dd of="$1" bs=1 seek=$(($2)) conv=notrunc status=none; }
+
+# One byte of code at 0000 is all the image makebin needs.
+printf ':0100000000FF\n:00000001FF\n' >one.ihx
+
+makebin -Z -yn TROXHEAD -yk 01 -yl 0x33 -yt 0x13 -ya 4 -yo 4 -yc -ys -yj one.ihx full.gb
+header_sum=$(byte_at full.gb 0x14D)
+global_sum=$(byte_at full.gb 0x14E)$(byte_at full.gb 0x14F)
+report full.gb
+expect "makebin header with every option" \
+  "Title: TROXHEAD" \
+  "Manufacturer code: none" \
+  "CGB flag: 80 (CGB enhanced, works on older models too)" \
+  "New licensee code: 01 (Nintendo Research & Development 1)" \
+  "SGB flag: 03 (supports SGB functions)" \
+  "Cartridge type: 13 (MBC3+RAM+BATTERY)" \
+  "ROM size: 01 (64 KiB, 4 banks); the file's size agrees" \
+  "RAM size: 03 (32 KiB, 4 banks of 8 KiB)" \
+  "Destination: 01 (Overseas only)" \
+  "Old licensee code: 33 (see the new licensee code)" \
+  "Header checksum: $header_sum ok" \
+  "Global checksum: $global_sum ok" \
+  "Boot logo: the expected bytes"
+[ "$(wc -l <out)" -eq 14 ] || fail "the report has $(wc -l <out) lines, not 14"
+for name in Title "Manufacturer code" "CGB flag" "New licensee code" "SGB flag" "Cartridge type" \
+  "ROM size" "RAM size" Destination "Old licensee code" Version "Header checksum" \
+  "Global checksum" "Boot logo"; do
+  grep -q "^$name: " out || fail "no '$name:' line"
+done
+
+makebin -Z -yC -yN -yl 0x01 -yt 0x1B -ya 16 -yo 2 one.ihx plain.gb
+report plain.gb
+expect "makebin header for CGB only, without the logo" \
+  "CGB flag: C0 (CGB only)" \
+  "Cartridge type: 1B (MBC5+RAM+BATTERY)" \
+  "RAM size: 04 (128 KiB, 16 banks of 8 KiB)" \
+  "Destination: 00 (Japan and possibly overseas)" \
+  "Old licensee code: 01 (Nintendo)" \
+  "ROM size: 00 (32 KiB, 2 banks); the file's size agrees" \
+  "Boot logo: not the expected bytes"
+
+# A wrong header checksum: the computed one is the value makebin stored.
+cp full.gb bad-header.gb
+patch_byte bad-header.gb 0x14D "$([ "$header_sum" = 00 ] && echo 01 || echo 00)"
+report bad-header.gb
+expect "a changed header checksum" \
+  "Header checksum: $(byte_at bad-header.gb 0x14D) bad, computed $header_sum"
+
+# A wrong global checksum: its own two bytes are not summed.
+cp full.gb bad-global.gb
+patch_byte bad-global.gb 0x14E "$([ "${global_sum:0:2}" = 00 ] && echo 01 || echo 00)"
+report bad-global.gb
+expect "a changed global checksum" \
+  "Global checksum: $(byte_at bad-global.gb 0x14E)${global_sum:2:2} bad, computed $global_sum" \
+  "Header checksum: $header_sum ok"
+
+# A file longer than its header declares.
+cp full.gb longer.gb
+printf '\x00' >>longer.gb
+report longer.gb
+expect "a file longer than declared" \
+  "ROM size: 01 (64 KiB, 4 banks); the file has 65537 bytes, which does not agree"
+
+# Short files: an error naming the file, exit 1; the whole header is enough.
+for size in 0 1 335; do
+  head -c "$size" full.gb >short.gb
+  report short.gb
+  [ "$status" -eq 1 ] || fail "$size-byte file exits $status, not 1"
+  grep -q 'gbtrox-cli: Cannot read the cartridge header of "short.gb": the file is shorter' err ||
+    fail "$size-byte file: message is '$(cat err)'"
+  [ ! -s out ] || fail "$size-byte file printed a report"
+done
+head -c 336 full.gb >exact.gb
+report exact.gb
+expect "a file of exactly the header" "Title: TROXHEAD" \
+  "ROM size: 01 (64 KiB, 4 banks); the file has 336 bytes, which does not agree"
+
+report missing.gb
+[ "$status" -eq 1 ] || fail "a missing file exits $status"
+grep -q 'Cannot open the ROM "missing.gb": No such file or directory' err || fail "missing: $(cat err)"
+"$cli" --header full.gb out.txt >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--header with a LISTING is not a usage error"
+[ ! -e out.txt ] || fail "--header with a LISTING created it"
+
+[ "$failures" -eq 0 ] && echo "header report: all cases pass"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# gbtrox-cli with --sym, --hw-names and --write-sym: the golden listing stays
+# as it is without names, a bad .sym fails before anything is written, and no
+# output may take the place of an input.
+# Usage: symbols_cli_test.sh GBTROX_CLI GOLDEN_DIR
+set -u
+cli=$1
+golden=$2
+work=$(mktemp -d /tmp/gbtrox-sym-cli-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+run() {  # run ARGS...: sets status, out, err
+  "$cli" "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  out=$(cat "$work/stdout")
+  err=$(cat "$work/stderr")
+}
+
+contains() { [[ $1 == *"$2"* ]]; }
+
+cd "$golden" || exit 1
+run --write-sym "$work/demo.sym" demo.gb "$work/demo.lst"
+check "--write-sym alone exits 0" [ "$status" -eq 0 ]
+check "--write-sym alone leaves the listing as demo.lst" cmp -s "$work/demo.lst" demo.lst
+run --hw-names demo.gb "$work/demo.lst"
+check "--hw-names leaves a listing without registers as demo.lst" cmp -s "$work/demo.lst" demo.lst
+run --write-sym - --no-hex --no-opcodes demo.gb "$work/demo.lst"
+check "--write-sym - writes to standard output" [ "$status" -eq 0 ]
+check "--write-sym - leaves the listing as demo-dec-ins.lst" cmp -s "$work/demo.lst" demo-dec-ins.lst
+cd "$work" || exit 1
+
+printf '\x00\xC3\x50\x01\xF3' >rom.gb
+cp rom.gb rom.orig
+printf '00:0001 Jump\n00:0004 Stop\n' >good.sym
+
+run --sym good.sym rom.gb -
+check "--sym exits 0" [ "$status" -eq 0 ]
+check "--sym puts a label line before the instruction" contains "$out" $'\r\nJump:\r\n00001 000001  C3 50 01   jp   0150\r\n'
+"$cli" --sym - rom.gb - <good.sym >"$work/stdout" 2>"$work/stderr"
+check "--sym - reads standard input" grep -q '^Jump:' "$work/stdout"
+run --sym - - out.lst
+check "ROM and symbols both from standard input is bad usage" [ "$status" -eq 2 ]
+
+# A bad line: exit 1, the file and the line named, an existing listing untouched.
+printf '00:0001 Jump\n; fine so far\n00:0004\n' >bad.sym
+echo "old listing" >kept.lst
+run --sym bad.sym rom.gb kept.lst
+check "a bad .sym exits 1" [ "$status" -eq 1 ]
+check "a bad .sym names the file and the line" \
+  [ "$err" = 'gbtrox-cli: bad.sym:3: no name after "00:0004"; a line is "BB:AAAA Name"' ]
+check "a bad .sym leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+run --sym missing.sym rom.gb kept.lst
+check "a missing .sym exits 1" [ "$status" -eq 1 ]
+check "a missing .sym names the file and the reason" \
+  contains "$err" 'Cannot read the symbol file "missing.sym": No such file or directory'
+check "a missing .sym leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+
+# No output takes the place of an input.
+run --write-sym rom.gb rom.gb out.lst
+check "--write-sym onto the ROM exits 1" [ "$status" -eq 1 ]
+check "--write-sym onto the ROM is refused" \
+  contains "$err" "The ROM filename and the output filename cannot be the same"
+check "--write-sym onto the ROM leaves it" cmp -s rom.gb rom.orig
+cp good.sym keep.sym
+run --sym keep.sym rom.gb keep.sym
+check "a listing onto the .sym read exits 1" [ "$status" -eq 1 ]
+check "a listing onto the .sym read is refused" contains "$err" "it is the symbol file being read"
+check "a listing onto the .sym read leaves it" cmp -s keep.sym good.sym
+echo "old listing" >same.lst
+run --write-sym same.lst rom.gb same.lst
+check "--write-sym onto the listing exits 1" [ "$status" -eq 1 ]
+check "--write-sym onto the listing is refused" contains "$err" "it is the listing"
+check "--write-sym onto the listing leaves it" [ "$(cat same.lst)" = "old listing" ]
+run --write-sym - rom.gb -
+check "both to standard output is bad usage" [ "$status" -eq 2 ]
+check "both to standard output says why" \
+  contains "$err" "the listing and the written symbols cannot both go to standard output"
+run --header --sym good.sym rom.gb
+check "--header with --sym is bad usage" [ "$status" -eq 2 ]
+mkdir -p listings
+run --sym good.sym --output-dir listings rom.gb
+check "--sym with --output-dir is bad usage" [ "$status" -eq 2 ]
+printf '\xE0\x40' >ldh.gb
+run --quiet --hw-names --output-dir listings ldh.gb
+check "--hw-names with --output-dir exits 0" [ "$status" -eq 0 ]
+check "--hw-names with --output-dir names the register" grep -q 'ld   (LCDC),a' listings/ldh.txt
+
+# The .sym read may be rewritten in place; a folder that does not exist
+# fails before the listing is touched.
+cp good.sym update.sym
+run --sym update.sym --write-sym update.sym rom.gb out.lst
+check "--write-sym over the .sym read exits 0" [ "$status" -eq 0 ]
+check "--write-sym over the .sym read keeps its names" grep -qx '00:0001 Jump' update.sym
+run --write-sym nowhere/out.sym rom.gb kept.lst
+check "--write-sym into a missing folder exits 1" [ "$status" -eq 1 ]
+check "--write-sym into a missing folder names it" \
+  contains "$err" 'Cannot write the symbols "nowhere/out.sym": No such file or directory'
+check "--write-sym into a missing folder leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+mkdir folder.sym
+run --write-sym folder.sym rom.gb kept.lst
+check "--write-sym onto a folder exits 1" [ "$status" -eq 1 ]
+check "--write-sym onto a folder says so" contains "$err" 'Cannot write the symbols "folder.sym": Is a directory'
+check "--write-sym onto a folder leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+run --sym /dev/zero rom.gb kept.lst
+check "an endless .sym exits 1" [ "$status" -eq 1 ]
+check "an endless .sym is refused" contains "$err" 'Cannot read the symbol file "/dev/zero": it is larger than 64 MiB'
+check "no file is left beside the written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
+
+run --help
+check "--help shows --sym, --hw-names and --write-sym" \
+  eval 'contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"'
+
+echo "symbols cli: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,416 @@
+// The code tracer on ROMs built here, with code placed among data at known
+// places: every byte the test placed as an instruction must come out as
+// code, every other byte as data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decoder/instruction_fields.h"
+#include "trace/bank_select.h"
+#include "trace/trace.h"
+
+namespace gbtrox {
+namespace {
+
+using Instruction = std::vector<std::uint8_t>;
+using Kind = TraceFindingKind;
+
+// A ROM of pseudo-random bytes (so that data decodes as plausible
+// instructions and any wrong turn of the tracer lands in it), unused
+// vectors FF, a cartridge type, and instructions placed by the test, which
+// knows where each one starts.
+class SyntheticRom {
+ public:
+  explicit SyntheticRom(std::size_t size, std::uint8_t cartridge_type = 0x00)
+      : bytes_(size), expected_(size, ByteRole::Data) {
+    std::mt19937 random(0x7124CE);
+    for (std::uint8_t& byte : bytes_) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 0; i < 0x68 && i < size; ++i) bytes_[i] = 0xFF;
+    if (size > 0x147) bytes_[0x147] = cartridge_type;
+  }
+
+  // Instructions one after another from offset, each as its bytes.
+  SyntheticRom& Code(std::uint32_t offset, const std::vector<Instruction>& instructions) {
+    for (const Instruction& instruction : instructions) {
+      for (std::size_t i = 0; i < instruction.size(); ++i) {
+        bytes_.at(offset + i) = instruction[i];
+        expected_.at(offset + i) = i == 0 ? ByteRole::InstructionStart : ByteRole::InstructionBody;
+      }
+      offset += static_cast<std::uint32_t>(instruction.size());
+    }
+    return *this;
+  }
+
+  // Bytes that stay data: placed where a wrong trace would read them.
+  SyntheticRom& Data(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes_.at(offset + i) = bytes[i];
+    return *this;
+  }
+
+  // The usual start: nop, jp 0150.
+  SyntheticRom& StartAt0150() { return Code(0x100, {{0x00}, {0xC3, 0x50, 0x01}}); }
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  const std::vector<ByteRole>& expected() const { return expected_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<ByteRole> expected_;
+};
+
+std::string RoleName(ByteRole role) {
+  switch (role) {
+    case ByteRole::Data: return "data";
+    case ByteRole::InstructionStart: return "instruction start";
+    case ByteRole::InstructionBody: return "instruction body";
+  }
+  return "?";
+}
+
+// Names the first few bytes whose role differs from the placed one.
+void ExpectCodeMap(const SyntheticRom& rom, const TraceResult& result) {
+  ASSERT_EQ(result.code_map.size(), rom.expected().size());
+  int shown = 0;
+  for (std::size_t i = 0; i < rom.expected().size() && shown < 8; ++i) {
+    if (result.code_map[i] != rom.expected()[i]) {
+      ADD_FAILURE() << "offset " << std::hex << i << ": " << RoleName(result.code_map[i])
+                    << ", placed as " << RoleName(rom.expected()[i]);
+      ++shown;
+    }
+  }
+}
+
+using FindingKey = std::pair<Kind, std::uint32_t>;
+
+std::vector<FindingKey> KeysOf(const TraceResult& result) {
+  std::vector<FindingKey> keys;
+  for (const TraceFinding& finding : result.findings) keys.emplace_back(finding.kind, finding.offset);
+  return keys;
+}
+
+TEST(Trace, FollowsCallChainsFromTheEntryPointAndLeavesDataAfterReturns) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xCD, 0x00, 0x02},    // call 0200
+                    {0xCD, 0x00, 0x03},    // call 0300
+                    {0x18, 0xF8}})         // jr 0150
+      .Data(0x158, {0x3E, 0x01, 0xC3, 0x00, 0x06, 0xCD, 0x00, 0x07})  // would-be code
+      .Code(0x200, {{0xCD, 0x80, 0x02},    // call 0280
+                    {0xC9}})               // ret
+      .Data(0x204, {0x21, 0x00, 0xC0, 0xCD, 0x00, 0x05})
+      .Code(0x280, {{0x3E, 0x05}, {0xC9}})  // ld a,05 ; ret
+      .Code(0x300, {{0xC4, 0x00, 0x04},    // call nz,0400
+                    {0xD0},                // ret nc
+                    {0xAF},                // xor a
+                    {0xD9}})               // reti
+      .Code(0x400, {{0xE9}})               // jp hl
+      .Data(0x401, {0xCD, 0x00, 0x05, 0xC3, 0x00, 0x06});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+  EXPECT_EQ(result.code_bytes, 4u + 8 + 4 + 3 + 6 + 1);
+  EXPECT_EQ(result.data_bytes, 0x8000u - result.code_bytes);
+}
+
+TEST(Trace, ConditionalJumpsGoBothWaysAndUnconditionalOnesSkipWhatFollows) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xFE, 0x10},          // cp 10
+                    {0x28, 0x05},          // jr z,0159
+                    {0xC3, 0x00, 0x02}})   // jp 0200
+      .Data(0x157, {0x01, 0x02})           // two bytes of data between
+      .Code(0x159, {{0x30, 0x04},          // jr nc,015F
+                    {0x18, 0x02}})         // jr 015F
+      .Data(0x15D, {0xCD, 0x00})
+      .Code(0x15F, {{0xDA, 0x00, 0x03},    // jp c,0300
+                    {0xC2, 0x00, 0x04},    // jp nz,0400
+                    {0x10, 0x00}})         // stop
+      .Data(0x167, {0x3E, 0x10, 0xEA, 0x00, 0x20})
+      .Code(0x200, {{0x18, 0xFE}})         // jr 0200
+      .Code(0x300, {{0xC9}})
+      .Code(0x400, {{0xC8}, {0xC0}, {0xD8}, {0xC9}});  // ret z, ret nz, ret c, ret
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+// A 64 KiB MBC1 cartridge: banks 1 to 3 all appear at 4000-7FFF, each with
+// would-be code at the addresses the calls reach.
+SyntheticRom SwitchedBankRom() {
+  SyntheticRom rom(0x10000, 0x01);
+  for (std::uint32_t bank = 1; bank < 4; ++bank) {
+    rom.Data(bank * 0x4000, {0x3E, 0x07, 0xCD, 0x00, 0x40, 0xC3, 0x00, 0x41});
+    rom.Data(bank * 0x4000 + 0x100, {0x21, 0x00, 0x20, 0xCD, 0x00, 0x41});
+  }
+  return rom;
+}
+
+TEST(Trace, FollowsTheBankTheCodeJustBeforeSelects) {
+  SyntheticRom rom = SwitchedBankRom();
+  rom.StartAt0150()
+      .Code(0x150, {{0x3E, 0x02},          // ld a,02
+                    {0xEA, 0x00, 0x20},    // ld (2000),a
+                    {0xCD, 0x00, 0x40},    // call 4000: bank 2
+                    {0x21, 0x00, 0x21},    // ld hl,2100
+                    {0x36, 0x03},          // ld (hl),03
+                    {0xC3, 0x00, 0x41}})   // jp 4100: bank 3
+      .Code(0x8000, {{0xCD, 0x00, 0x03},   // call 0300: bank 0 from bank 2
+                     {0xC9}})
+      .Code(0x300, {{0xC9}})
+      .Code(0xC100, {{0xC3, 0x00, 0x42}})  // jp 4200: stays in bank 3
+      .Code(0xC200, {{0x3E, 0x21},         // ld a,21
+                     {0xEA, 0x00, 0x20},   // a bank write in bank 3 changes nothing here
+                     {0x18, 0x10}})        // jr 4217
+      .Code(0xC217, {{0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, BankSelectionThroughHlAndTheRegisterWrittenTwice) {
+  SyntheticRom rom = SwitchedBankRom();
+  rom.StartAt0150()
+      .Code(0x150, {{0x21, 0x00, 0x20},    // ld hl,2000
+                    {0x3E, 0x01},          // ld a,01
+                    {0x77},                // ld (hl),a: bank 1
+                    {0x3E, 0x03},          // ld a,03
+                    {0xEA, 0x00, 0x21},    // ld (2100),a: bank 3
+                    {0xCD, 0x00, 0x40},    // call 4000: bank 3
+                    {0x00},                // nop
+                    {0xCD, 0x00, 0x03},    // call 0300: a and hl unknown after it
+                    {0xC3, 0x00, 0x41}})   // jp 4100: still bank 3
+      .Code(0x300, {{0xC9}})
+      .Code(0xC000, {{0xC9}})
+      .Code(0xC100, {{0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, CallIntoTheSwitchedAreaWithNoBankWriteIsLeftUnresolved) {
+  SyntheticRom rom = SwitchedBankRom();
+  rom.StartAt0150()
+      .Code(0x150, {{0xCD, 0x00, 0x40},    // call 4000: no bank selected
+                    {0x3E, 0x02},          // ld a,02
+                    {0xCD, 0x00, 0x03},    // call 0300: a no longer known
+                    {0xEA, 0x00, 0x20},    // ld (2000),a: an unknown bank
+                    {0xCD, 0x00, 0x40},    // call 4000
+                    {0x3E, 0x02},          // ld a,02
+                    {0x80},                // add a,b: a no longer known
+                    {0xEA, 0x00, 0x20},    // ld (2000),a: an unknown bank
+                    {0xC3, 0x00, 0x41}})   // jp 4100
+      .Code(0x300, {{0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result),
+            (std::vector<FindingKey>{{Kind::UnknownBank, 0x150},
+                                     {Kind::UnknownBank, 0x15B},
+                                     {Kind::UnknownBank, 0x164}}));
+  EXPECT_EQ(result.unresolved_paths, 3u);
+  EXPECT_EQ(result.findings[0].target, 0x4000);
+  EXPECT_EQ(DescribeFinding(result.findings[0], rom.bytes()),
+            "00150 (00:0150): call to 4000 from bank 00 with no bank selected before it; not "
+            "followed");
+}
+
+TEST(Trace, ASelectedBankBeyondTheFileIsLeftUnresolved) {
+  SyntheticRom rom = SwitchedBankRom();
+  rom.StartAt0150().Code(0x150, {{0x3E, 0x09}, {0xEA, 0x00, 0x20}, {0xCD, 0x00, 0x40}, {0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::OutsideRom, 0x155}}));
+  EXPECT_EQ(result.findings[0].bank, 9);
+}
+
+TEST(Trace, ATwoBankRomNeedsNoBankWrite) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xCD, 0x34, 0x52}, {0x18, 0xFE}})  // call 5234 ; jr 0153
+      .Code(0x5234, {{0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, UndefinedOpcodeReachedIsAFindingAndStaysData) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150().Code(0x150, {{0x00}, {0x00}}).Data(0x152, {0xD3, 0xC9});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::UndefinedOpcode, 0x152}}));
+  EXPECT_EQ(result.undefined_opcodes, 1u);
+  EXPECT_EQ(DescribeFinding(result.findings[0], rom.bytes()),
+            "00152 (00:0152): undefined opcode D3 reached");
+  EXPECT_EQ(DescribeTraceSummary(result),
+            "trace: 6 bytes of code, 32762 bytes of data, 0 paths left unresolved, 1 undefined opcode "
+            "reached");
+}
+
+TEST(Trace, HaltGoesOnUnlessWhatFollowsCannotBeCode) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0x76}, {0x00}, {0xCD, 0x00, 0x02}, {0x76}})  // halt ; nop ; call 0200 ; halt
+      .Data(0x156, {0xDD, 0x00})                                  // undefined: no code after halt
+      .Code(0x200, {{0x76}, {0x18, 0xFD}});                       // halt ; jr 0200
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, VectorsAreEntryPointsUnlessTheyHoldTheFill) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xCF}, {0xEF}, {0x18, 0xFC}})  // rst 08 ; rst 28 ; jr 0150
+      .Code(0x08, {{0xC9}})
+      .Code(0x28, {{0xC3, 0x00, 0x03}})
+      .Code(0x300, {{0xC9}})
+      .Code(0x40, {{0xC3, 0x00, 0x04}})             // the vblank handler
+      .Code(0x400, {{0xD9}})
+      .Code(0x60, {{0xD9}});                        // joypad: reti
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, RstToItselfDoesNotFallThrough) {
+  SyntheticRom rom(0x8000);
+  // rst 38 at 0038 is the erased-ROM fill; the path reaches it through a call.
+  rom.StartAt0150().Code(0x150, {{0xFF}, {0xC9}}).Code(0x38, {{0xFF}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+}
+
+TEST(Trace, PathsThatRunIntoTheHeaderOrAnInstructionsMiddleStop) {
+  SyntheticRom rom(0x8000);
+  rom.Code(0x100, {{0x00}, {0x00}, {0x00}, {0x00}})    // runs on into 0104
+      .Code(0x08, {{0x3E, 0x00}, {0xC3, 0x09, 0x00}})  // ld a,00 ; jp 0009
+      .Code(0x40, {{0x00}, {0xC3, 0x03, 0x01}});       // nop ; jp 0103
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result),
+            (std::vector<FindingKey>{{Kind::Overlap, 0x09}, {Kind::IntoHeader, 0x104}}));
+}
+
+TEST(Trace, InstructionsCutByABanksEndOrTheFilesEndAreData) {
+  SyntheticRom rom(0xC000, 0x01);
+  rom.StartAt0150()
+      .Code(0x150, {{0xC3, 0xFE, 0x3F}})                // jp 3FFE
+      .Data(0x3FFE, {0xCD, 0x00})                       // call with its last byte in bank 1
+      .Code(0x60, {{0x3E, 0x02}, {0xEA, 0x00, 0x20}, {0xC3, 0xFF, 0x7F}})
+      .Data(0xBFFF, {0xC3});                            // jp at the end of the file
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::CutInstruction, 0x3FFE},
+                                                     {Kind::CutInstruction, 0xBFFF}}));
+}
+
+TEST(Trace, CallsIntoRamAreCountedNotFollowed) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150().Code(0x150, {{0xCD, 0x80, 0xFF}, {0xC3, 0x00, 0xC0}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(result.ram_targets, 2u);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, ExtraEntryPointsAreTracedInTheirBank) {
+  SyntheticRom rom = SwitchedBankRom();
+  rom.StartAt0150()
+      .Code(0x150, {{0xC9}})
+      .Code(0x8123, {{0x00}, {0xCD, 0x00, 0x41}, {0xC9}})  // 02:4123, calls 02:4100
+      .Code(0x8100, {{0xC9}});
+  std::uint32_t entry = 0;
+  ASSERT_TRUE(RomOffsetOf(2, 0x4123, entry));
+  const std::uint32_t entries[] = {entry, 0x20000};  // the second lies beyond the file
+  const TraceResult result = TraceCode(rom.bytes(), entries);
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(Trace, ShortFilesAndEmptyOnes) {
+  EXPECT_TRUE(TraceCode({}).code_map.empty());
+  const std::vector<std::uint8_t> vectors_only = {0xC3, 0x00, 0x00, 0xFF};  // jp 0000 at 0000
+  const TraceResult result = TraceCode(vectors_only);
+  EXPECT_EQ(result.code_map, (std::vector<ByteRole>{ByteRole::InstructionStart,
+                                                    ByteRole::InstructionBody,
+                                                    ByteRole::InstructionBody, ByteRole::Data}));
+}
+
+// Random bytes of awkward sizes: whatever the trace reaches, each start is
+// followed by the rest of its instruction inside its bank, nothing else is
+// marked, the header stays data, and the counts add up.
+TEST(Trace, RandomRomsGiveAConsistentCodeMap) {
+  const std::size_t sizes[] = {1, 2, 0x68, 0x101, 0x103, 0x104, 0x150, 0x3FFF, 0x4001, 0x8005,
+                               0x10000, 0x24000};
+  std::mt19937 random(0x5EED);
+  for (const std::size_t size : sizes) {
+    for (int round = 0; round < 8; ++round) {
+      std::vector<std::uint8_t> rom(size);
+      for (std::uint8_t& byte : rom) byte = static_cast<std::uint8_t>(random());
+      const TraceResult result = TraceCode(rom);
+      ASSERT_EQ(result.code_map.size(), size);
+      std::uint64_t code = 0;
+      for (std::size_t at = 0; at < size;) {
+        const ByteRole role = result.code_map[at];
+        ASSERT_NE(role, ByteRole::InstructionBody) << "size " << size << " offset " << at;
+        if (role == ByteRole::Data) {
+          ++at;
+          continue;
+        }
+        ASSERT_FALSE(at >= 0x104 && at <= 0x14F) << "code in the header at " << at;
+        const std::size_t length = InstructionLength(rom[at]);
+        ASSERT_LE(at % 0x4000 + length, 0x4000u) << "over a bank's end at " << at;
+        ASSERT_LE(at + length, size);
+        for (std::size_t i = 1; i < length; ++i) {
+          ASSERT_EQ(result.code_map[at + i], ByteRole::InstructionBody) << "offset " << at + i;
+        }
+        code += length;
+        at += length;
+      }
+      EXPECT_EQ(result.code_bytes, code);
+      EXPECT_EQ(result.data_bytes, size - code);
+      EXPECT_TRUE(std::is_sorted(result.findings.begin(), result.findings.end(),
+                                 [](const TraceFinding& a, const TraceFinding& b) {
+                                   return a.offset < b.offset;
+                                 }));
+    }
+  }
+}
+
+TEST(BankSelect, CommonControllersTakeTheWrittenValue) {
+  struct Case {
+    std::uint8_t cartridge_type;
+    std::int32_t current;
+    std::uint16_t address;
+    std::int32_t value;
+    std::int32_t bank;
+  };
+  const Case cases[] = {
+      {0x01, kUnknownBank, 0x2000, 0x00, 1},   // MBC1: 0 selects 1
+      {0x01, kUnknownBank, 0x3FFF, 0x25, 5},   // MBC1: five bits
+      {0x03, 4, 0x1FFF, 0x07, 4},              // below the register: no change
+      {0x01, 4, 0x4000, 0x07, 4},              // the RAM bank register: no change
+      {0x13, kUnknownBank, 0x2000, 0x85, 5},   // MBC3: seven bits
+      {0x06, 3, 0x2000, 0x05, 3},              // MBC2: address bit 8 clear
+      {0x06, 3, 0x2100, 0x15, 5},              // MBC2: four bits
+      {0x19, kUnknownBank, 0x2000, 0x00, 0},   // MBC5: bank 0 is bank 0
+      {0x1B, 0x005, 0x3000, 0x01, 0x105},      // MBC5: the ninth bit
+      {0x1B, 0x105, 0x2000, 0x07, 0x107},
+      {0x1B, kUnknownBank, 0x3000, 0x00, kUnknownBank},
+      {0x00, 2, 0x2000, kUnknownBank, kUnknownBank},  // an unknown value
+      {0x00, kUnknownBank, 0x2000, 0xC4, 0xC4},       // no known controller: the value
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BankAfterWrite(BankSelectRuleFor(c.cartridge_type), c.current, c.address, c.value),
+              c.bank)
+        << "type " << int{c.cartridge_type} << " address " << c.address;
+  }
+}
+
+}  // namespace
+}  // namespace gbtrox
