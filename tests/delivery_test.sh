@@ -15,18 +15,8 @@ packaging=$source_dir/packaging
 built=$(realpath "$4")
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-delivery-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 skip() { echo "SKIP: $*"; }
 quietly() { "$@" >/dev/null 2>&1; }
 

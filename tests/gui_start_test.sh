@@ -18,18 +18,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-passes=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 environment=()
 run() {  # run ARGS...: runs gbtrox under $environment; sets status, out, err, err_lines
   env "${environment[@]}" "$gbtrox" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null

@@ -10,18 +10,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-setup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$1" "$work/install-deps.sh"
-failures=0
-passes=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then

@@ -8,19 +8,8 @@ cli=$1
 golden=$2
 work=$(mktemp -d /tmp/gbtrox-sym-cli-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 run() {  # run ARGS...: sets status, out, err
   "$cli" "$@" >"$work/stdout" 2>"$work/stderr"

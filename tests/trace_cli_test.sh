@@ -8,20 +8,9 @@ set -u
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d /tmp/gbtrox-trace-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 run() {  # run ARGS...: sets status, out, err
   "$cli" "$@" >"$work/stdout" 2>"$work/stderr"
