@@ -6,6 +6,7 @@
 #include "decoder/decoder.h"
 #include "decoder/instruction_fields.h"
 #include "run/run.h"
+#include "run/window_walk.h"
 #include "source/bank_address.h"
 #include "source/jump_target.h"
 
@@ -96,53 +97,25 @@ std::int64_t WriteBankAddressListing(RomReader& rom, std::int64_t rom_length,
   ListingLineFormatter formatter(rest);
   const OneByteInstructionColumns one_byte(options);
   BankAddressColumn column(bank_digits);
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  int count = 0;
-  std::int64_t position = 1;
-  while (position <= rom_length) {
-    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
-      return position;
-    }
-    const RomWindow window = rom.WindowAt(position);
-    char* cursor = out.Reserve();
-    char* last_line_start = out.LastLineStart();
-    const std::int64_t stop = std::min<std::int64_t>(
-        rom_length + 1,
-        window.end - static_cast<std::int64_t>(RomReader::kLongestInstruction) + 1);
-    while (position < stop) {
-      if (cursor > last_line_start) [[unlikely]] {
-        out.Commit(cursor);
-        cursor = out.Reserve();
-        last_line_start = out.LastLineStart();
-      }
-      if (options.Hex) cursor = column.Write(position - 1, cursor);
-      cursor = formatter.WriteOffsetColumns(position, cursor);
-      const std::uint8_t opcode = window.ReadRomByte(position);
-      if (one_byte.Has(opcode)) {  // no one-byte instruction names a target
-        cursor = one_byte.Write(opcode, cursor);
-        position += 1;
-      } else {
+  return WalkByWindows(
+      rom, rom_length, out, progress, stop_requested,
+      [&](const RomWindow& window, std::int64_t& position, char* cursor) {
+        if (options.Hex) cursor = column.Write(position - 1, cursor);
+        cursor = formatter.WriteOffsetColumns(position, cursor);
+        const std::uint8_t opcode = window.ReadRomByte(position);
+        if (one_byte.Has(opcode)) {  // no one-byte instruction names a target
+          position += 1;
+          return one_byte.Write(opcode, cursor);
+        }
         DecodedInstruction instruction = DecodeInstruction(window, position);
         if (IsJump(opcode)) {
           const InstructionFields fields = DecodeInstructionFields(window, position);
           UseBankAddressTarget(position - 1, opcode, fields.operand, bank_digits,
                                instruction.Text);
         }
-        cursor = formatter.WriteInstructionColumns(instruction, cursor);
         position += instruction.Length;
-      }
-      std::memcpy(cursor, kLineEnd.data(), kLineEnd.size());
-      cursor += kLineEnd.size();
-      if (position >= threshold) [[unlikely]] {
-        threshold += step;
-        if (progress != nullptr) progress->SetValue(count);
-        ++count;
-      }
-    }
-    out.Commit(cursor);  // before the next window's read, which may fail
-  }
-  return position;
+        return formatter.WriteInstructionColumns(instruction, cursor);
+      });
 }
 
 }  // namespace gbtrox

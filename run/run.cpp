@@ -17,6 +17,7 @@
 #include "run/rom_reader.h"
 #include "run/run_files.h"
 #include "run/whole_file.h"
+#include "run/window_walk.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
 
@@ -29,52 +30,20 @@ namespace {
 std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
                      ListingWriter& out, ProgressReceiver* progress,
                      const std::atomic<bool>* stop_requested) {
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  std::uint8_t count = 0;  // never above 149, see ProgressStepFor
   ListingLineFormatter formatter(options);
   const OneByteInstructionColumns one_byte(options);
-  std::int64_t position = 1;
-  while (position <= rom_length) {
-    // Once a window: the lines so far are whole, and the test costs nothing.
-    if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
-      return position;
-    }
-    const RomWindow window = rom.WindowAt(position);
-    char* cursor = out.Reserve();
-    char* last_line_start = out.LastLineStart();
-    // Instructions that begin here have all their bytes in this window.
-    const std::int64_t stop = std::min<std::int64_t>(
-        rom_length + 1,
-        window.end - static_cast<std::int64_t>(RomReader::kLongestInstruction) + 1);
-    while (position < stop) {
-      if (cursor > last_line_start) [[unlikely]] {
-        out.Commit(cursor);
-        cursor = out.Reserve();
-        last_line_start = out.LastLineStart();
-      }
-      cursor = formatter.WriteOffsetColumns(position, cursor);
-      const std::uint8_t opcode = window.ReadRomByte(position);
-      if (one_byte.Has(opcode)) {
-        cursor = one_byte.Write(opcode, cursor);
-        position += 1;
-      } else {
-        const DecodedInstruction instruction = DecodeInstruction(window, position);
-        cursor = formatter.WriteInstructionColumns(instruction, cursor);
-        position += instruction.Length;
-      }
-      std::memcpy(cursor, kLineEnd.data(), kLineEnd.size());
-      cursor += kLineEnd.size();
-      if (position >= threshold) [[unlikely]] {
-        // At most one step per line, however far the line went past it.
-        threshold += step;
-        if (progress != nullptr) progress->SetValue(count);
-        ++count;
-      }
-    }
-    out.Commit(cursor);  // before the next window's read, which may fail
-  }
-  return position;
+  return WalkByWindows(rom, rom_length, out, progress, stop_requested,
+                       [&](const RomWindow& window, std::int64_t& position, char* cursor) {
+                         cursor = formatter.WriteOffsetColumns(position, cursor);
+                         const std::uint8_t opcode = window.ReadRomByte(position);
+                         if (one_byte.Has(opcode)) {
+                           position += 1;
+                           return one_byte.Write(opcode, cursor);
+                         }
+                         const DecodedInstruction instruction = DecodeInstruction(window, position);
+                         position += instruction.Length;
+                         return formatter.WriteInstructionColumns(instruction, cursor);
+                       });
 }
 
 SymFile ReadSymbols(const std::string& path) {
