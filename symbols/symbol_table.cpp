@@ -63,7 +63,7 @@ std::string HexText(std::uint64_t value, int digits) {
 
 std::string PortableName(std::string_view name) {
   std::string portable;
-  if (name.empty() || !IsLetter(name.front())) portable = "L";
+  if (name.empty() || !IsLetter(name.front())) portable.push_back('L');
   for (const char c : name) {
     if (portable.size() == kLongestPortableName) break;
     portable += IsPortableCharacter(c) ? c : '_';
@@ -91,8 +91,10 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     // The one further down gets its place behind, within the longest name.
     if (!taken.insert(entry.name).second) {
       const std::string base = entry.name;
-      const std::string place =
-          "_" + HexText(name.place.WrittenBank(), 2) + "_" + HexText(name.place.address, 4);
+      std::string place(1, '_');
+      place += HexText(name.place.WrittenBank(), 2);
+      place += '_';
+      place += HexText(name.place.address, 4);
       for (int n = 1;; ++n) {
         const std::string suffix = n == 1 ? place : place + "_" + std::to_string(n);
         entry.name = base.substr(0, kLongestPortableName - suffix.size()) + suffix;
