@@ -222,9 +222,7 @@ std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
                               ProgressReceiver* progress, const SymbolTable& names,
                               std::vector<MadeLabel>* made_labels, int bank_digits,
                               const std::atomic<bool>* stop_requested) {
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  std::uint8_t count = 0;
+  ProgressSteps progress_steps(rom_length, progress);
   NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
   std::int64_t position = 1;
   while (position <= rom_length) {
@@ -237,11 +235,7 @@ std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
     while (position < stop) {
       walk.Instruction(window, position);
       position += detail::kLengths[window.ReadRomByte(position)];
-      if (position >= threshold) [[unlikely]] {
-        threshold += step;
-        if (progress != nullptr) progress->SetValue(count);
-        ++count;
-      }
+      progress_steps.AfterLine(position);
     }
   }
   if (made_labels != nullptr) *made_labels = walk.MadeLabels();
@@ -255,9 +249,7 @@ std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
                                     std::vector<MadeLabel>* made_labels, int bank_digits,
                                     const std::atomic<bool>* stop_requested) {
   const auto rom_length = static_cast<std::int64_t>(rom.size());
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  std::uint8_t count = 0;
+  ProgressSteps progress_steps(rom_length, progress);
   NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
   const RomWindow window{rom.data(), 1, rom_length + 1};
   std::int64_t position = 1;
@@ -276,11 +268,7 @@ std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
       walk.Data(rom.data() + offset, position, length);
       position += length;
     }
-    if (position >= threshold) [[unlikely]] {
-      threshold += step;
-      if (progress != nullptr) progress->SetValue(count);
-      ++count;
-    }
+    progress_steps.AfterLine(position);
   }
   if (made_labels != nullptr) *made_labels = walk.MadeLabels();
   return position;

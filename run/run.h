@@ -24,6 +24,30 @@ class ProgressReceiver {
 // even neighbour.
 std::int32_t ProgressStepFor(std::int64_t rom_length);
 
+// The progress rule every walk of the ROM follows: after each line, if the
+// position has reached the threshold, the threshold moves on by one step and
+// the receiver gets the next count; at most once a line, however far the
+// line went past the threshold.
+class ProgressSteps {
+ public:
+  ProgressSteps(std::int64_t rom_length, ProgressReceiver* receiver)
+      : step_(ProgressStepFor(rom_length)), receiver_(receiver) {}
+
+  void AfterLine(std::int64_t position) {
+    if (position >= threshold_) [[unlikely]] {
+      threshold_ += step_;
+      if (receiver_ != nullptr) receiver_->SetValue(count_);
+      ++count_;
+    }
+  }
+
+ private:
+  std::int32_t step_;
+  ProgressReceiver* receiver_;
+  std::int64_t threshold_ = 0;
+  std::uint8_t count_ = 0;  // never above 149, see ProgressStepFor
+};
+
 // Opens the ROM, then the listing, writes the whole listing and closes both,
 // the listing first. Every way out closes what the run had opened; a failure
 // before the first line leaves the listing as it was (run_files.h). The run

@@ -40,9 +40,7 @@ std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t 
   ListingLineFormatter formatter(columns);
   const OneByteInstructionColumns one_byte(columns);
   const RomWindow window{rom.data(), 1, static_cast<std::int64_t>(rom.size()) + 1};
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  int count = 0;
+  ProgressSteps progress_steps(rom_length, progress);
   std::int64_t position = 1;
   std::int64_t next_stop_check = 1;
   while (position <= rom_length) {
@@ -78,12 +76,7 @@ std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t 
     }
     std::memcpy(line, kLineEnd.data(), kLineEnd.size());
     out.Commit(line + kLineEnd.size());
-    if (position >= threshold) [[unlikely]] {
-      // At most one step per line, as in the linear walk.
-      threshold += step;
-      if (progress != nullptr) progress->SetValue(count);
-      ++count;
-    }
+    progress_steps.AfterLine(position);
   }
   return position;
 }

@@ -24,9 +24,7 @@ template <class WriteLine>
 std::int64_t WalkByWindows(RomReader& rom, std::int64_t rom_length, ListingWriter& out,
                            ProgressReceiver* progress, const std::atomic<bool>* stop_requested,
                            WriteLine&& write_line) {
-  const std::int32_t step = ProgressStepFor(rom_length);
-  std::int64_t threshold = 0;
-  std::uint8_t count = 0;  // never above 149, see ProgressStepFor
+  ProgressSteps progress_steps(rom_length, progress);
   std::int64_t position = 1;
   while (position <= rom_length) {
     // Once a window: the lines so far are whole, and the test costs nothing.
@@ -49,12 +47,7 @@ std::int64_t WalkByWindows(RomReader& rom, std::int64_t rom_length, ListingWrite
       cursor = write_line(window, position, cursor);
       std::memcpy(cursor, kLineEnd.data(), kLineEnd.size());
       cursor += kLineEnd.size();
-      if (position >= threshold) [[unlikely]] {
-        // At most one step per line, however far the line went past it.
-        threshold += step;
-        if (progress != nullptr) progress->SetValue(count);
-        ++count;
-      }
+      progress_steps.AfterLine(position);
     }
     out.Commit(cursor);  // before the next window's read, which may fail
   }
