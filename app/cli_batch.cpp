@@ -17,7 +17,7 @@
 #include "app/cli_messages.h"
 #include "app/cli_request.h"
 #include "app/cli_signals.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
 #include "run/run.h"
 
 namespace gbtrox::cli {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "window/deassembler.h"
 
 namespace {

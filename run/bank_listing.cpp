@@ -7,8 +7,8 @@
 #include "decoder/instruction_fields.h"
 #include "run/run.h"
 #include "run/window_walk.h"
-#include "source/bank_address.h"
-#include "source/jump_target.h"
+#include "decoder/bank_address.h"
+#include "decoder/jump_target.h"
 
 namespace gbtrox {
 
@@ -88,7 +88,7 @@ class BankAddressColumn {
 
 std::int64_t WriteBankAddressListing(RomReader& rom, std::int64_t rom_length,
                                      std::string_view rom_path, const ListingOptions& options,
-                                     ListingWriter& out, ProgressReceiver* progress,
+                                     OutputWriter& out, ProgressReceiver* progress,
                                      const std::atomic<bool>* stop_requested) {
   const int bank_digits = BankDigits(rom_length);
   out.Append(BankAddressListingHeader(rom_path, options, bank_digits));

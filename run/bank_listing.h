@@ -10,7 +10,7 @@
 
 #include "decoder/opcode_entry.h"
 #include "run/listing.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/rom_reader.h"
 
 namespace gbtrox {
@@ -34,7 +34,7 @@ void UseBankAddressTarget(std::int64_t offset, std::uint8_t opcode, std::uint16_
 // read window. Returns the 1-based position reached: past rom_length when whole.
 std::int64_t WriteBankAddressListing(RomReader& rom, std::int64_t rom_length,
                                      std::string_view rom_path, const ListingOptions& options,
-                                     ListingWriter& out, ProgressReceiver* progress,
+                                     OutputWriter& out, ProgressReceiver* progress,
                                      const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

@@ -7,11 +7,11 @@
 #include "decoder/decoder.h"
 #include "decoder/instruction_fields.h"
 #include "run/bank_listing.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
 #include "run/traced_listing.h"
-#include "source/jump_target.h"
+#include "decoder/jump_target.h"
 #include "source/label_names.h"
 
 namespace gbtrox {
@@ -53,7 +53,7 @@ class OffsetSet {
 
 class NamedWalk {
  public:
-  NamedWalk(std::int64_t rom_length, const ListingOptions& options, ListingWriter& out,
+  NamedWalk(std::int64_t rom_length, const ListingOptions& options, OutputWriter& out,
             const SymbolTable& names, bool collect_labels, int bank_digits)
       : rom_length_(rom_length),
         options_(options),
@@ -167,7 +167,7 @@ class NamedWalk {
 
   std::int64_t rom_length_;
   ListingOptions options_;
-  ListingWriter& out_;
+  OutputWriter& out_;
   const SymbolTable& names_;
   int bank_digits_;
   ListingOptions formatter_options_;
@@ -183,7 +183,6 @@ class NamedWalk {
 
 }  // namespace
 
-NamedOperand NamedOperandOf(std::uint8_t opcode) { return kNamedOperands[opcode]; }
 
 ResolvedAddress OperandTarget(const NamedOperand& operand, std::int64_t offset,
                               std::uint8_t opcode, std::uint8_t low, std::uint8_t high,
@@ -218,7 +217,7 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
 }
 
 std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
-                              const ListingOptions& options, ListingWriter& out,
+                              const ListingOptions& options, OutputWriter& out,
                               ProgressReceiver* progress, const SymbolTable& names,
                               std::vector<MadeLabel>* made_labels, int bank_digits,
                               const std::atomic<bool>* stop_requested) {
@@ -244,7 +243,7 @@ std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
 
 std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
                                     const std::vector<ByteRole>& code_map,
-                                    const ListingOptions& options, ListingWriter& out,
+                                    const ListingOptions& options, OutputWriter& out,
                                     ProgressReceiver* progress, const SymbolTable& names,
                                     std::vector<MadeLabel>* made_labels, int bank_digits,
                                     const std::atomic<bool>* stop_requested) {

@@ -16,7 +16,7 @@
 
 namespace gbtrox {
 
-class ListingWriter;
+class OutputWriter;
 class ProgressReceiver;
 class RomReader;
 
@@ -34,8 +34,6 @@ struct NamedOperand {
   std::string_view before;  // the instruction's text before the name
   std::string_view after;   // and after it
 };
-
-NamedOperand NamedOperandOf(std::uint8_t opcode);
 
 // The target a named operand uses, as the instruction at `offset` (0-based)
 // with its bytes reaches it.
@@ -60,7 +58,7 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
 // and rst that the walk reaches and that starts an instruction of the walk,
 // named as the sources name their labels (B01_4A2F).
 std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
-                              const ListingOptions& options, ListingWriter& out,
+                              const ListingOptions& options, OutputWriter& out,
                               ProgressReceiver* progress, const SymbolTable& names,
                               std::vector<MadeLabel>* made_labels, int bank_digits = 0,
                               const std::atomic<bool>* stop_requested = nullptr);
@@ -71,7 +69,7 @@ std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
 // it ends after whole lines; returns the 1-based position reached.
 std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
                                     const std::vector<ByteRole>& code_map,
-                                    const ListingOptions& options, ListingWriter& out,
+                                    const ListingOptions& options, OutputWriter& out,
                                     ProgressReceiver* progress, const SymbolTable& names,
                                     std::vector<MadeLabel>* made_labels, int bank_digits,
                                     const std::atomic<bool>* stop_requested = nullptr);

@@ -8,7 +8,7 @@
 #include "run/bank_listing.h"
 #include "run/traced_listing.h"
 #include "run/named_walk.h"
-#include "run/run_status.h"
+#include "base/run_status.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
 #include "source/source_names.h"
@@ -61,7 +61,7 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
 }
 
 std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
-                                      std::int64_t rom_length, ListingWriter& out,
+                                      std::int64_t rom_length, OutputWriter& out,
                                       ProgressReceiver* progress, const SymbolTable& names,
                                       std::vector<MadeLabel>* made_labels,
                                       const std::atomic<bool>* stop, RunResult& report) {
@@ -82,7 +82,7 @@ std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
 }
 
 std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
-                               std::int64_t rom_length, ListingWriter& out,
+                               std::int64_t rom_length, OutputWriter& out,
                                ProgressReceiver* progress, const SymbolTable& symbols,
                                std::vector<MadeLabel>* made_labels, const std::atomic<bool>* stop,
                                RunResult& report) {
@@ -103,7 +103,7 @@ std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
   return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
 }
 
-void WriteHeaderOutput(RomReader& rom, std::int64_t rom_length, ListingWriter& out) {
+void WriteHeaderOutput(RomReader& rom, std::int64_t rom_length, OutputWriter& out) {
   const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
   out.Append(HeaderReport(bytes));
 }
@@ -130,7 +130,7 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
 }
 
 std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress,
+                              OutputWriter& out, ProgressReceiver* progress,
                               const SymbolTable& names, std::vector<MadeLabel>* made_labels,
                               RunResult& report, const std::atomic<bool>* stop_requested) {
   switch (request.output) {

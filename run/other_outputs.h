@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
 #include "symbols/symbol_table.h"
@@ -36,7 +36,7 @@ void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length);
 // ends early, after whole lines; returns the 1-based position reached, past
 // rom_length when the output is whole.
 std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress,
+                              OutputWriter& out, ProgressReceiver* progress,
                               const SymbolTable& names, std::vector<MadeLabel>* made_labels,
                               RunResult& report, const std::atomic<bool>* stop_requested = nullptr);
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/run_status.h"
+#include "base/run_status.h"
 
 namespace gbtrox {
 

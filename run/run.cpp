@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "decoder/decoder.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/named_walk.h"
 #include "run/other_outputs.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
 #include "run/rom_reader.h"
 #include "run/run_files.h"
 #include "run/whole_file.h"
@@ -28,7 +28,7 @@ namespace {
 // Returns the position of the first byte not listed: past the end of the
 // ROM, or where the walk stopped on request.
 std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-                     ListingWriter& out, ProgressReceiver* progress,
+                     OutputWriter& out, ProgressReceiver* progress,
                      const std::atomic<bool>* stop_requested) {
   ListingLineFormatter formatter(options);
   const OneByteInstructionColumns one_byte(options);
@@ -83,7 +83,7 @@ void CheckSymbolFiles(const RunRequest& request, const RomFile& rom, const Listi
 RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& listing,
                        const SymFile& symbols, ProgressReceiver* progress) {
   RomReader reader(rom.fd, rom.length, request.rom_path);
-  ListingWriter out(listing.fd(), listing.name());
+  OutputWriter out(listing.fd(), listing.name());
   CheckOutputCanBeMade(request, rom.length);  // before anything of the listing's is emptied
   CheckSymbolFiles(request, rom, listing);
   const bool write_sym = !request.write_sym_path.empty();
@@ -130,13 +130,6 @@ RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& lis
 }
 
 }  // namespace
-
-std::int32_t ProgressStepFor(std::int64_t rom_length) {
-  std::int64_t step = rom_length / 100;
-  const std::int64_t rest = rom_length % 100;
-  if (rest > 50 || (rest == 50 && step % 2 != 0)) ++step;
-  return static_cast<std::int32_t>(step);
-}
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "run/run_request.h"
 
 namespace gbtrox {

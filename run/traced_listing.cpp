@@ -7,8 +7,8 @@
 #include "run/bank_listing.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
-#include "source/bank_address.h"
-#include "source/jump_target.h"
+#include "decoder/bank_address.h"
+#include "decoder/jump_target.h"
 
 namespace gbtrox {
 
@@ -26,7 +26,7 @@ int TracedDataLineLength(const std::vector<ByteRole>& code_map, std::int64_t off
 std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
                                 const std::vector<ByteRole>& code_map, std::string_view rom_path,
                                 const ListingOptions& options, bool bank_address,
-                                ListingWriter& out, ProgressReceiver* progress,
+                                OutputWriter& out, ProgressReceiver* progress,
                                 const std::atomic<bool>* stop_requested) {
   const int bank_digits = BankDigits(rom_length);
   const bool address_column = bank_address && options.Hex;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "run/listing.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "trace/trace.h"
 
 namespace gbtrox {
@@ -32,7 +32,7 @@ int TracedDataLineLength(const std::vector<ByteRole>& code_map, std::int64_t off
 std::int64_t WriteTracedListing(std::span<const std::uint8_t> rom, std::int64_t rom_length,
                                 const std::vector<ByteRole>& code_map, std::string_view rom_path,
                                 const ListingOptions& options, bool bank_address,
-                                ListingWriter& out, ProgressReceiver* progress,
+                                OutputWriter& out, ProgressReceiver* progress,
                                 const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

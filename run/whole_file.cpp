@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "run/run_status.h"
+#include "base/run_status.h"
 
 namespace gbtrox {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "run/listing.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
 
@@ -21,7 +21,7 @@ namespace gbtrox {
 // returns the end of the line. Returns the position of the first byte not
 // listed: past the end of the ROM, or where the walk stopped on request.
 template <class WriteLine>
-std::int64_t WalkByWindows(RomReader& rom, std::int64_t rom_length, ListingWriter& out,
+std::int64_t WalkByWindows(RomReader& rom, std::int64_t rom_length, OutputWriter& out,
                            ProgressReceiver* progress, const std::atomic<bool>* stop_requested,
                            WriteLine&& write_line) {
   ProgressSteps progress_steps(rom_length, progress);

@@ -47,7 +47,6 @@ class CodeMap {
   void MarkInstructionStart(std::int64_t offset) { starts_.Set(offset); }
 
   // Bytes that a jr, jp or call reaches, in a bank that is known.
-  bool IsJumpTarget(std::int64_t offset) const { return targets_.Test(offset); }
   void MarkJumpTarget(std::int64_t offset) { targets_.Set(offset); }
 
   // A jump target that begins an instruction gets a label.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decoder/hex_text.h"
-#include "source/bank_address.h"
+#include "decoder/bank_address.h"
 
 namespace gbtrox {
 

@@ -1,22 +1,23 @@
-// Lines of a source written straight into the listing's output buffers.
-// Each line begins where Begin says and has kListingLineRoom characters of
-// room; End puts its line feed.
+// Lines of a source written straight into the run's output buffers. Each
+// line begins where Begin says and has kRoom characters of room; End puts
+// its line feed.
 #pragma once
 
 #include <cstring>
 #include <string_view>
 
 #include "decoder/hex_text.h"
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 
 namespace gbtrox {
 
 class SourceLines {
  public:
-  // The longest line a source writer makes.
-  static constexpr std::size_t kRoom = kListingLineRoom;
+  // The longest line a source writer makes; a remark is cut to it.
+  static constexpr std::size_t kRoom = 128;
+  static_assert(kRoom + 1 <= OutputWriter::kLineRoom);
 
-  explicit SourceLines(ListingWriter& out) : out_(out) { Refill(); }
+  explicit SourceLines(OutputWriter& out) : out_(out) { Refill(); }
 
   char* Begin() {
     if (cursor_ > last_line_start_) [[unlikely]] {
@@ -46,7 +47,7 @@ class SourceLines {
     last_line_start_ = out_.LastLineStart();
   }
 
-  ListingWriter& out_;
+  OutputWriter& out_;
   char* cursor_ = nullptr;
   char* last_line_start_ = nullptr;
 };

@@ -6,9 +6,10 @@
 
 #include "cartridge/header_fields.h"
 #include "cartridge/header_report.h"
-#include "run/run.h"
-#include "source/bank_address.h"
-#include "source/jump_target.h"
+#include "base/path_text.h"
+#include "base/progress.h"
+#include "decoder/bank_address.h"
+#include "decoder/jump_target.h"
 #include "source/source_names.h"
 #include "symbols/symbol_table.h"
 #include "source/syntax_cb.h"
@@ -44,39 +45,6 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
-// A file name as a shell command line takes it: quoted when it holds more
-// than letters, digits and . _ / - +.
-std::string ShellWord(std::string_view name) {
-  const bool plain = !name.empty() && name.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789._/-+") == std::string_view::npos;
-  if (plain) return std::string(name);
-  std::string quoted = "'";
-  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-class ProgressSteps {
- public:
-  ProgressSteps(std::int64_t rom_length, ProgressReceiver* progress)
-      : step_(ProgressStepFor(rom_length)), progress_(progress) {}
-
-  // The walk has reached the 1-based position.
-  void Reached(std::int64_t position) {
-    if (position >= threshold_) [[unlikely]] {
-      threshold_ += step_;
-      if (progress_ != nullptr) progress_->SetValue(count_);
-      ++count_;
-    }
-  }
-
- private:
-  std::int64_t step_;
-  std::int64_t threshold_ = 0;
-  int count_ = 0;
-  ProgressReceiver* progress_;
-};
-
 class LabelFinder {
  public:
   explicit LabelFinder(CodeMap& map) : map_(map) {}
@@ -96,7 +64,7 @@ class LabelFinder {
 class Writer {
  public:
   Writer(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-         const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress)
+         const SourceOptions& options, OutputWriter& out, ProgressReceiver* progress)
       : rom_(rom),
         length_(static_cast<std::int64_t>(rom.size())),
         map_(map),
@@ -325,7 +293,7 @@ void Writer::FurtherLabels(std::int64_t offset) {
 }
 
 void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
-  progress_.Reached(offset + 1);
+  progress_.AfterLine(offset + 1);
   if (map_.HasLabel(offset)) {
     char* line = names_.Write(offset, lines_.Begin());
     lines_.End(Put(line, ":"));
@@ -381,7 +349,7 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
 }
 
 void Writer::Data(std::int64_t first, std::int64_t end, DataReason reason) {
-  progress_.Reached(first + 1);
+  progress_.AfterLine(first + 1);
   if (reason == DataReason::Marked && first < kHeaderEnd && end > kHeaderStart) {
     if (first < kHeaderStart) DataLines(first, kHeaderStart, "data");
     HeaderData(std::max(first, kHeaderStart), std::min(end, kHeaderEnd));
@@ -433,7 +401,7 @@ void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
 }
 
 std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
-                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         const LabelNames& names, const SourceOptions& options, OutputWriter& out,
                          ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
   Writer writer(rom, map, names, options, out, progress);
   writer.Opening();

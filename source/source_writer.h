@@ -43,7 +43,7 @@ void MarkHeaderAsData(CodeMap& map);
 // Ends at a bank's start once stop_requested turns true; returns the offset
 // reached, the ROM's length when the source is whole.
 std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
-                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
+                         const LabelNames& names, const SourceOptions& options, OutputWriter& out,
                          ProgressReceiver* progress,
                          const std::atomic<bool>* stop_requested = nullptr);
 

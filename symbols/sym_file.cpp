@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "decoder/hex_text.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
 
 namespace gbtrox {
 

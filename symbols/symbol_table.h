@@ -71,7 +71,6 @@ class SymbolTable {
 
   // The names of the file, in the order of the file, with their portable names.
   const std::vector<Entry>& FileNames() const { return names_; }
-  const std::vector<SymBlock>& Blocks() const { return blocks_; }
   // The hardware registers named, by address (none without hardware names).
   const std::vector<RegisterName>& Registers() const { return registers_; }
 

@@ -13,7 +13,7 @@
 
 #include "run/bank_listing.h"
 #include "run/run.h"
-#include "source/bank_address.h"
+#include "decoder/bank_address.h"
 
 namespace gbtrox {
 namespace {

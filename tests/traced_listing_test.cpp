@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 #include "run/run.h"
 #include "run/traced_listing.h"
 #include "trace/trace.h"
@@ -142,7 +142,7 @@ TEST(TracedListing, StopsWhenAskedAndSaysHowFarItGot) {
   ASSERT_GE(fd, 0);
   for (const bool stop : {true, false}) {
     const std::atomic<bool> stop_requested{stop};
-    ListingWriter out(fd, "/dev/null");
+    OutputWriter out(fd, "/dev/null");
     const std::int64_t reached = WriteTracedListing(
         rom, static_cast<std::int64_t>(rom.size()), trace.code_map, "small.gb", {}, false, out,
         nullptr, &stop_requested);

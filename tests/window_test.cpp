@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "window/deassembler.h"
 
 using gbtrox::window::Deassembler;

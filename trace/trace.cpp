@@ -6,7 +6,7 @@
 
 #include "decoder/control_flow.h"
 #include "decoder/decoder.h"
-#include "source/bank_address.h"
+#include "decoder/bank_address.h"
 #include "trace/bank_select.h"
 
 namespace gbtrox {

@@ -11,7 +11,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "run/run.h"
 #include "window/captions.h"
 #include "window/look.h"

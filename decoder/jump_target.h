@@ -7,7 +7,7 @@
 
 #include "decoder/instruction_fields.h"
 #include "decoder/tables.h"
-#include "source/bank_address.h"
+#include "decoder/bank_address.h"
 
 namespace gbtrox {
 

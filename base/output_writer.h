@@ -1,6 +1,7 @@
-// The listing's output buffers: lines are formatted straight into one buffer
+// The output buffers of a run: lines are formatted straight into one buffer
 // while a writer thread puts the filled ones out, so that formatting and the
-// kernel's copying of the listing overlap.
+// kernel's copying of the output overlap. Every output of a run (listing,
+// source, report) goes out through them.
 #pragma once
 
 #include <condition_variable>
@@ -11,24 +12,27 @@
 #include <string_view>
 #include <thread>
 
-#include "run/listing.h"
 
 namespace gbtrox {
 
-class ListingWriter {
+class OutputWriter {
  public:
   static constexpr std::size_t kBufferSize = 1024 * 1024;
+  // The room a writer may fill from a line's start, its line end included:
+  // more than the longest line of any output, with the slack of the
+  // fixed-size moves that write it.
+  static constexpr std::size_t kLineRoom = 256;
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
 
-  // fd stays owned by the caller; name is the listing as messages show it.
+  // fd stays owned by the caller; name is the output as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
-  // for at least one line.
-  ListingWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
-  ~ListingWriter();
-  ListingWriter(const ListingWriter&) = delete;
-  ListingWriter& operator=(const ListingWriter&) = delete;
+  // for at least one line (kLineRoom).
+  OutputWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
+  ~OutputWriter();
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
 
   // Where the next line goes. Lines may be written from there on, without
   // a Commit in between, for as long as each one starts at or before
@@ -37,7 +41,7 @@ class ListingWriter {
     if (cursor_ > LastLineStart()) HandOver();
     return cursor_;
   }
-  char* LastLineStart() const { return limit_ - (kListingLineRoom + kLineEnd.size()); }
+  char* LastLineStart() const { return limit_ - kLineRoom; }
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);
@@ -86,9 +90,5 @@ class ListingWriter {
   bool stopping_ = false;
   std::thread writer_;
 };
-
-// The four header lines.
-void WriteListingHeader(ListingWriter& out, std::string_view rom_path,
-                        const ListingOptions& options);
 
 }  // namespace gbtrox
