@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "decoder/bank_address.h"
 #include "decoder/instruction_fields.h"
 #include "decoder/tables.h"
-#include "decoder/bank_address.h"
 
 namespace gbtrox {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/bank_address.h"
 #include "decoder/decoder.h"
 #include "decoder/instruction_fields.h"
+#include "decoder/jump_target.h"
 #include "run/run.h"
 #include "run/window_walk.h"
-#include "decoder/bank_address.h"
-#include "decoder/jump_target.h"
 
 namespace gbtrox {
 

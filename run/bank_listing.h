@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/output_writer.h"
 #include "decoder/opcode_entry.h"
 #include "run/listing.h"
-#include "base/output_writer.h"
 #include "run/rom_reader.h"
 
 namespace gbtrox {

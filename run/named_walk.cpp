@@ -4,14 +4,14 @@
 #include <array>
 #include <cstring>
 
+#include "base/output_writer.h"
 #include "decoder/decoder.h"
 #include "decoder/instruction_fields.h"
+#include "decoder/jump_target.h"
 #include "run/bank_listing.h"
-#include "base/output_writer.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
 #include "run/traced_listing.h"
-#include "decoder/jump_target.h"
 #include "source/label_names.h"
 
 namespace gbtrox {

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/run_status.h"
 #include "cartridge/header_fields.h"
 #include "cartridge/header_report.h"
 #include "run/bank_listing.h"
-#include "run/traced_listing.h"
 #include "run/named_walk.h"
-#include "base/run_status.h"
+#include "run/traced_listing.h"
 #include "source/code_map.h"
 #include "source/label_names.h"
 #include "source/source_names.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder.h"
 #include "base/output_writer.h"
+#include "base/path_text.h"
+#include "decoder/decoder.h"
 #include "run/named_walk.h"
 #include "run/other_outputs.h"
-#include "base/path_text.h"
 #include "run/rom_reader.h"
 #include "run/run_files.h"
 #include "run/whole_file.h"

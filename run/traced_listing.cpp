@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "decoder/bank_address.h"
 #include "decoder/decoder.h"
 #include "decoder/instruction_fields.h"
+#include "decoder/jump_target.h"
 #include "run/bank_listing.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
-#include "decoder/bank_address.h"
-#include "decoder/jump_target.h"
 
 namespace gbtrox {
 

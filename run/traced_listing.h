@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/listing.h"
 #include "base/output_writer.h"
+#include "run/listing.h"
 #include "trace/trace.h"
 
 namespace gbtrox {

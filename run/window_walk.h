@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "run/listing.h"
 #include "base/output_writer.h"
+#include "run/listing.h"
 #include "run/rom_reader.h"
 #include "run/run.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "decoder/hex_text.h"
 #include "decoder/bank_address.h"
+#include "decoder/hex_text.h"
 
 namespace gbtrox {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "decoder/hex_text.h"
 #include "base/output_writer.h"
+#include "decoder/hex_text.h"
 
 namespace gbtrox {
 

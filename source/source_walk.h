@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <span>
 
+#include "decoder/bank_address.h"
 #include "decoder/instruction_fields.h"
 #include "decoder/memory_rom.h"
-#include "decoder/bank_address.h"
 #include "source/code_map.h"
 #include "source/source_syntax.h"
 #include "source/syntax_primary.h"

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "cartridge/header_fields.h"
-#include "cartridge/header_report.h"
 #include "base/path_text.h"
 #include "base/progress.h"
+#include "cartridge/header_fields.h"
+#include "cartridge/header_report.h"
 #include "decoder/bank_address.h"
 #include "decoder/jump_target.h"
 #include "source/source_names.h"
-#include "symbols/symbol_table.h"
 #include "source/syntax_cb.h"
 #include "source/syntax_primary.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "decoder/hex_text.h"
 #include "base/path_text.h"
+#include "decoder/hex_text.h"
 
 namespace gbtrox {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "decoder/bank_address.h"
 #include "run/bank_listing.h"
 #include "run/run.h"
-#include "decoder/bank_address.h"
 
 namespace gbtrox {
 namespace {

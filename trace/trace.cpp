@@ -4,9 +4,9 @@
 #include <string>
 #include <tuple>
 
+#include "decoder/bank_address.h"
 #include "decoder/control_flow.h"
 #include "decoder/decoder.h"
-#include "decoder/bank_address.h"
 #include "trace/bank_select.h"
 
 namespace gbtrox {
