@@ -18,27 +18,36 @@ namespace gbtrox {
 
 namespace {
 
-consteval std::array<NamedOperand, 256> MakeNamedOperands() {
-  std::array<NamedOperand, 256> operands{};
-  const auto from_table = [&](int opcode, NamedOperand::Kind kind) {
-    operands[opcode] = {kind, PrimaryTable[opcode].Before.view(), PrimaryTable[opcode].After.view()};
-  };
-  for (const int opcode : {0x18, 0x20, 0x28, 0x30, 0x38}) {
-    from_table(opcode, NamedOperand::Relative);
+// How an instruction reads with a name in place of its operand's value:
+// the record's text around the value, where the name takes the place of
+// the high page's "FF00+" and of the vector of rst.
+struct NamedText {
+  std::string_view before;
+  std::string_view after;
+};
+
+consteval NamedText NamedTextOf(const OpcodeEntry& entry) {
+  const std::string_view before = entry.Before.view();
+  switch (entry.Operand) {
+    case OperandKind::HighPage8:
+      return {before.substr(0, before.size() - std::string_view("FF00+").size()),
+              entry.After.view()};
+    case OperandKind::Vector:
+      return {before.substr(0, 5), {}};  // the mnemonic's field
+    default:
+      return {before, entry.After.view()};
   }
-  for (const int opcode : {0xC2, 0xC3, 0xC4, 0xCA, 0xCC, 0xCD, 0xD2, 0xD4, 0xDA, 0xDC}) {
-    from_table(opcode, NamedOperand::Jump);
-  }
-  for (const int opcode : {0x08, 0xEA, 0xFA}) from_table(opcode, NamedOperand::Memory);
-  operands[0xE0] = {NamedOperand::HighPage, "ld   (", "),a"};
-  operands[0xF0] = {NamedOperand::HighPage, "ld   a,(", ")"};
-  for (int vector = 0; vector < 0x40; vector += 8) {
-    operands[0xC7 + vector] = {NamedOperand::Restart, "rst  ", ""};
-  }
-  return operands;
 }
 
-constexpr std::array<NamedOperand, 256> kNamedOperands = MakeNamedOperands();
+consteval std::array<NamedText, 256> MakeNamedTexts() {
+  std::array<NamedText, 256> texts{};
+  for (std::size_t opcode = 0; opcode < texts.size(); ++opcode) {
+    if (CanBeNamed(PrimaryTable[opcode].Operand)) texts[opcode] = NamedTextOf(PrimaryTable[opcode]);
+  }
+  return texts;
+}
+
+constexpr std::array<NamedText, 256> kNamedTexts = MakeNamedTexts();
 
 // Offsets of a ROM, one bit each.
 class OffsetSet {
@@ -78,15 +87,15 @@ class NamedWalk {
     DecodedInstruction instruction = DecodeInstruction(window, position);
     WriteLabelLines(offset, instruction.Length);
 
-    const NamedOperand& operand = kNamedOperands[opcode];
+    const OperandKind kind = PrimaryTable[opcode].Operand;
     std::string_view name;
-    if (operand.kind != NamedOperand::None) {
+    if (CanBeNamed(kind)) {
       const ResolvedAddress target =
-          OperandTarget(operand, offset, opcode, window.ReadRomByte(position + 1),
+          OperandTarget(kind, offset, opcode, window.ReadRomByte(position + 1),
                         window.ReadRomByte(position + 2), rom_length_);
       name = names_.NameFor(target);
-      if (collect_labels_ && operand.kind != NamedOperand::Memory &&
-          operand.kind != NamedOperand::HighPage && target.kind == ResolvedAddress::Rom &&
+      if (collect_labels_ && kind != OperandKind::Address16 &&
+          kind != OperandKind::HighPage8 && target.kind == ResolvedAddress::Rom &&
           target.value >= 0 && target.value < rom_length_) {
         targets_.Add(target.value);
       }
@@ -102,7 +111,8 @@ class NamedWalk {
       end = formatter_.WriteInstructionColumns(instruction, end);
     } else {
       end = opcode_column_.WriteInstructionColumns(instruction, end);
-      if (options_.Ins) end = Put(Put(Put(end, operand.before), name), operand.after);
+      const NamedText& text = kNamedTexts[opcode];
+      if (options_.Ins) end = Put(Put(Put(end, text.before), name), text.after);
     }
     PutLine(end);
   }
@@ -184,20 +194,19 @@ class NamedWalk {
 }  // namespace
 
 
-ResolvedAddress OperandTarget(const NamedOperand& operand, std::int64_t offset,
-                              std::uint8_t opcode, std::uint8_t low, std::uint8_t high,
-                              std::int64_t rom_length) {
+ResolvedAddress OperandTarget(OperandKind kind, std::int64_t offset, std::uint8_t opcode,
+                              std::uint8_t low, std::uint8_t high, std::int64_t rom_length) {
   const std::uint32_t word = low | (std::uint32_t{high} << 8);
-  switch (operand.kind) {
-    case NamedOperand::Relative:
+  switch (kind) {
+    case OperandKind::Relative8:
       return {ResolvedAddress::Rom, offset + 2 + static_cast<std::int8_t>(low)};
-    case NamedOperand::Jump:
-    case NamedOperand::Memory:
+    case OperandKind::Jump16:
+    case OperandKind::Address16:
       return ResolveCpuAddress(offset, word, rom_length);
-    case NamedOperand::HighPage:
+    case OperandKind::HighPage8:
       return {ResolvedAddress::Memory, 0xFF00 + std::int64_t{low}};
-    case NamedOperand::Restart:
-      return {ResolvedAddress::Rom, opcode & 0x38};
+    case OperandKind::Vector:
+      return {ResolvedAddress::Rom, PrimaryTable[opcode].Vector};
     default:
       return {};
   }

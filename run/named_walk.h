@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoder/opcode_entry.h"
 #include "run/listing.h"
 #include "symbols/symbol_table.h"
 #include "trace/trace.h"
@@ -20,26 +21,19 @@ class OutputWriter;
 class ProgressReceiver;
 class RomReader;
 
-// Which operand of an opcode can be a name, and how the instruction reads
-// with the name in place of its value.
-struct NamedOperand {
-  enum Kind : std::uint8_t {
-    None,
-    Relative,  // jr: the target's ROM offset
-    Jump,      // jp, call: a 16-bit CPU address
-    Memory,    // ld (nnnn),a / ld a,(nnnn) / ld (nnnn),sp: a 16-bit CPU address
-    HighPage,  // ld (FF00+n),a / ld a,(FF00+n): the address FF00 + n
-    Restart,   // rst: the vector in bank 00
-  } kind = None;
-  std::string_view before;  // the instruction's text before the name
-  std::string_view after;   // and after it
-};
+// Whether the operand of an instruction can show a name: an address it
+// reads, writes or goes to (jr, jp, call, rst, ld with a 16-bit address or
+// the high page).
+constexpr bool CanBeNamed(OperandKind kind) {
+  return kind == OperandKind::Relative8 || kind == OperandKind::Jump16 ||
+         kind == OperandKind::Address16 || kind == OperandKind::HighPage8 ||
+         kind == OperandKind::Vector;
+}
 
-// The target a named operand uses, as the instruction at `offset` (0-based)
+// The target such an operand uses, as the instruction at `offset` (0-based)
 // with its bytes reaches it.
-ResolvedAddress OperandTarget(const NamedOperand& operand, std::int64_t offset,
-                              std::uint8_t opcode, std::uint8_t low, std::uint8_t high,
-                              std::int64_t rom_length);
+ResolvedAddress OperandTarget(OperandKind kind, std::int64_t offset, std::uint8_t opcode,
+                              std::uint8_t low, std::uint8_t high, std::int64_t rom_length);
 
 // A label line: "Name:" for a name at the instruction's first byte,
 // "Name = 0151" (the ROM offset, as jump targets are written; with bank

@@ -15,8 +15,6 @@
 #include "decoder/instruction_fields.h"
 #include "decoder/memory_rom.h"
 #include "source/code_map.h"
-#include "source/source_syntax.h"
-#include "source/syntax_primary.h"
 
 namespace gbtrox {
 
@@ -54,7 +52,7 @@ std::int64_t WalkSource(std::span<const std::uint8_t> rom, const CodeMap& map, V
         continue;
       }
       const std::uint8_t opcode = rom[static_cast<std::size_t>(offset)];
-      if (kPrimarySyntax[opcode].operand == SourceOperand::Undefined) {
+      if (PrimaryTable[opcode].Flow == FlowKind::Undefined) {
         visitor.Data(offset, offset + 1, DataReason::Undefined);
         ++offset;
         continue;

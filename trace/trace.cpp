@@ -5,9 +5,10 @@
 #include <tuple>
 
 #include "decoder/bank_address.h"
-#include "decoder/control_flow.h"
 #include "decoder/decoder.h"
+#include "decoder/tables.h"
 #include "trace/bank_select.h"
+#include "trace/register_effects.h"
 
 namespace gbtrox {
 
@@ -78,8 +79,8 @@ class Tracer {
       if (map_[offset] == ByteRole::InstructionBody) return Report(TraceFindingKind::Overlap, offset);
       if (InHeader(offset)) return Report(TraceFindingKind::IntoHeader, offset);
       const std::uint8_t opcode = rom_[offset];
-      const FlowEntry& flow = kFlowTable[opcode];
-      if (flow.kind == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
+      const OpcodeEntry& entry = PrimaryTable[opcode];
+      if (entry.Flow == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
       const std::uint32_t length = detail::kLengths[opcode];
       const std::uint32_t end = EndOfBankOrFile(offset);
       if (offset + length > end) return Report(TraceFindingKind::CutInstruction, offset);
@@ -89,23 +90,23 @@ class Tracer {
       }
       map_[offset] = ByteRole::InstructionStart;
       for (std::uint32_t i = 1; i < length; ++i) map_[offset + i] = ByteRole::InstructionBody;
-      ApplyEffects(flow, offset, state);
+      ApplyEffects(kRegisterEffects[opcode], offset, state);
 
-      if (!FollowFlow(flow, offset, state)) return;
+      if (!FollowFlow(entry, offset, state)) return;
       const std::uint32_t next = offset + length;
-      if (next < end && !(flow.kind == FlowKind::Halt && !MayBeCode(next))) {
+      if (next < end && !(entry.Flow == FlowKind::Halt && !MayBeCode(next))) {
         offset = next;
         continue;
       }
-      if (flow.kind != FlowKind::Halt) Follow(offset, CpuAddressOf(next - 1) + 1, state);
+      if (entry.Flow != FlowKind::Halt) Follow(offset, CpuAddressOf(next - 1) + 1, state);
       return;
     }
   }
 
   // Queues the target of a jump, call or restart; false where the path
   // does not go on to the next instruction.
-  bool FollowFlow(const FlowEntry& flow, std::uint32_t offset, PathState& state) {
-    switch (flow.kind) {
+  bool FollowFlow(const OpcodeEntry& entry, std::uint32_t offset, PathState& state) {
+    switch (entry.Flow) {
       case FlowKind::None:
       case FlowKind::Halt:
       case FlowKind::ConditionalReturn:
@@ -122,10 +123,10 @@ class Tracer {
         ForgetRegistersAfterCall(state);
         return true;
       case FlowKind::Restart:
-        Follow(offset, flow.vector, state);
+        Follow(offset, entry.Vector, state);
         ForgetRegistersAfterCall(state);
         // rst 38 at 0038, the fill of erased ROM, calls itself for ever.
-        return flow.vector != CpuAddressOf(offset);
+        return entry.Vector != CpuAddressOf(offset);
       default:  // Return, JumpIndirect, Stop, Undefined
         return false;
     }
@@ -141,7 +142,7 @@ class Tracer {
 
   std::uint16_t TargetOf(std::uint32_t offset) const {
     const std::uint8_t opcode = rom_[offset];
-    if (PrimaryTable[opcode].Form == OperandForm::Rel8) {
+    if (PrimaryTable[opcode].Operand == OperandKind::Relative8) {
       const auto displacement = static_cast<std::int8_t>(rom_[offset + 1]);
       return static_cast<std::uint16_t>(CpuAddressOf(offset) + 2 + displacement);
     }
@@ -160,11 +161,11 @@ class Tracer {
   // After halt the CPU goes on once an interrupt has been served; the byte
   // after it is taken as code unless it is in the header or undefined.
   bool MayBeCode(std::uint32_t offset) const {
-    return !InHeader(offset) && kFlowTable[rom_[offset]].kind != FlowKind::Undefined;
+    return !InHeader(offset) && PrimaryTable[rom_[offset]].Flow != FlowKind::Undefined;
   }
 
-  void ApplyEffects(const FlowEntry& flow, std::uint32_t offset, PathState& state) const {
-    switch (flow.write) {
+  void ApplyEffects(const RegisterEffects& effects, std::uint32_t offset, PathState& state) const {
+    switch (effects.write) {
       case MemoryWrite::None:
         break;
       case MemoryWrite::AToAbsolute:
@@ -179,16 +180,16 @@ class Tracer {
       case MemoryWrite::AAtHl:
       case MemoryWrite::OtherAtHl:
         if (state.hl != kUnknownValue) {
-          const std::int32_t value = flow.write == MemoryWrite::AAtHl ? state.a : kUnknownValue;
+          const std::int32_t value = effects.write == MemoryWrite::AAtHl ? state.a : kUnknownValue;
           state.bank =
               BankAfterWrite(rule_, state.bank, static_cast<std::uint16_t>(state.hl), value);
         }
         break;
     }
-    if (flow.a == RegisterEffect::Immediate) state.a = rom_[offset + 1];
-    if (flow.a == RegisterEffect::Changes) state.a = kUnknownValue;
-    if (flow.hl == RegisterEffect::Immediate) state.hl = Word(offset + 1);
-    if (flow.hl == RegisterEffect::Changes) state.hl = kUnknownValue;
+    if (effects.a == RegisterEffect::Immediate) state.a = rom_[offset + 1];
+    if (effects.a == RegisterEffect::Changes) state.a = kUnknownValue;
+    if (effects.hl == RegisterEffect::Immediate) state.hl = Word(offset + 1);
+    if (effects.hl == RegisterEffect::Changes) state.hl = kUnknownValue;
   }
 
   // Queues the path at a CPU address, reached from the instruction at from.
@@ -304,7 +305,7 @@ std::string DescribeFinding(const TraceFinding& finding, std::span<const std::ui
   std::string text = Hex(offset, 5) + " (" + Hex(BankOf(offset), bank_digits) +
                      ":" + Hex(CpuAddressOf(offset), 4) + "): ";
   const std::uint8_t opcode = offset < rom.size() ? rom[offset] : 0;
-  const FlowKind kind = kFlowTable[opcode].kind;
+  const FlowKind kind = PrimaryTable[opcode].Flow;
   const char* way = "runs on";
   if (kind == FlowKind::Call || kind == FlowKind::ConditionalCall || kind == FlowKind::Restart) {
     way = "call";
