@@ -1,14 +1,17 @@
 #include "app/cli_options.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gbtrox::cli {
 
 namespace {
 
-// The operands of the two forms of the command, in the order the usage shows.
-constexpr const char* kOperandForms[] = {"ROM LISTING", "--syntax gas|sdas ROM SOURCE",
-                                         "--output-dir DIR ROM...", "--header ROM"};
+// The operands of the forms of the command, in the order the usage shows.
+std::vector<std::string> OperandForms() {
+  return {"ROM LISTING", SourceOperandForm(), "--output-dir DIR ROM...", "--header ROM"};
+}
 
 // A flag that sets `target` to false. "--no-hex=false" and the like are
 // refused rather than read.
@@ -55,8 +58,8 @@ void RegisterOptions(CLI::App& app, CliOptions& options) {
                  "write a .sym FILE of the names read and the labels made (- for standard output)")
       ->type_name("FILE");
   app.add_option("--output-dir", options.output_dir,
-                 "list every ROM operand into DIR/<ROM's name without its extension>.txt (.s with "
-                 "--syntax)")
+                 "list every ROM operand into DIR/<ROM's name without its extension>.txt (" +
+                     SourceExtensions() + ")")
       ->type_name("DIR");
   app.add_option("-j,--jobs", options.jobs,
                  "with --output-dir, list N ROMs at once (default: one per processor)")
@@ -77,7 +80,7 @@ std::string UsageText(const CLI::App& app) {
     options += " " + OptionUsage(*option);
   }
   std::string text;
-  for (const char* form : kOperandForms) {
+  for (const std::string& form : OperandForms()) {
     text += text.empty() ? "Usage: " : "\n       ";
     text += app.get_name() + " [OPTION]... " + form;
   }

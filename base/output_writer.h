@@ -6,6 +6,8 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +91,56 @@ class OutputWriter {
   int write_error_ = 0;    // errno of the first failed write
   bool stopping_ = false;
   std::thread writer_;
+};
+
+// How the lines of an output end.
+enum class LineEnd : std::uint8_t { CrLf, Lf };
+
+// Lines written straight into the output buffers, in place: each begins
+// where Begin says, with OutputWriter::kLineRoom characters of room, and End
+// puts its line end.
+template <LineEnd kEnd>
+class OutputLines {
+ public:
+  explicit OutputLines(OutputWriter& out) : out_(out) { Refill(); }
+
+  [[gnu::always_inline]] char* Begin() {
+    if (cursor_ > last_line_start_) [[unlikely]] {
+      out_.Commit(cursor_);
+      Refill();
+    }
+    return cursor_;
+  }
+
+  [[gnu::always_inline]] void End(char* end) {
+    if constexpr (kEnd == LineEnd::CrLf) {
+      std::memcpy(end, "\r\n", 2);
+      cursor_ = end + 2;
+    } else {
+      *end = '\n';
+      cursor_ = end + 1;
+    }
+  }
+
+  // Whole lines of text that may be longer than one line's room.
+  void Put(std::string_view text) {
+    out_.Commit(cursor_);
+    out_.Append(text);
+    Refill();
+  }
+
+  // The lines so far are whole: they may go out.
+  void Commit() { out_.Commit(cursor_); }
+
+ private:
+  void Refill() {
+    cursor_ = out_.Reserve();
+    last_line_start_ = out_.LastLineStart();
+  }
+
+  OutputWriter& out_;
+  char* cursor_ = nullptr;
+  char* last_line_start_ = nullptr;
 };
 
 }  // namespace gbtrox

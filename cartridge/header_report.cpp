@@ -47,7 +47,24 @@ bool IsCodeCharacter(std::uint8_t byte) {
 
 }  // namespace
 
-std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> rom) {
+void CartridgeHeader::Read(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (rom_size_ < kHeaderEnd) header_[static_cast<std::size_t>(rom_size_)] = byte;
+    if (rom_size_ != 0x14E && rom_size_ != 0x14F) {
+      global_sum_ = static_cast<std::uint16_t>(global_sum_ + byte);
+    }
+    ++rom_size_;
+  }
+}
+
+CartridgeHeader HeaderOf(std::span<const std::uint8_t> rom) {
+  CartridgeHeader header;
+  header.Read(rom);
+  return header;
+}
+
+std::string HeaderFieldValue(HeaderField field, const CartridgeHeader& header) {
+  const std::span<const std::uint8_t> rom = header.bytes();
   const std::uint8_t cgb = rom[0x143];
   switch (field) {
     case HeaderField::EntryPoint:
@@ -82,9 +99,9 @@ std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> ro
     case HeaderField::RomSize: {
       const RomSizeCode size = RomSizeOf(rom[0x148]);
       std::string value = Coded(rom[0x148], size.text);
-      const std::string file_size = std::to_string(rom.size());
+      const std::string file_size = std::to_string(header.rom_size());
       if (size.bytes == 0) return value + "; the file has " + file_size + " bytes";
-      if (static_cast<std::int64_t>(rom.size()) == size.bytes) {
+      if (header.rom_size() == size.bytes) {
         return value + "; the file's size agrees";
       }
       return value + "; the file has " + file_size + " bytes, which does not agree";
@@ -101,12 +118,12 @@ std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> ro
       return Checked(rom[0x14D], ComputeHeaderChecksum(rom), 2);
     case HeaderField::GlobalChecksum:
       return Checked(static_cast<std::uint16_t>(rom[0x14E] << 8 | rom[0x14F]),
-                     ComputeGlobalChecksum(rom), 4);
+                     header.global_sum(), 4);
   }
   return {};
 }
 
-std::string HeaderReport(std::span<const std::uint8_t> rom) {
+std::string HeaderReport(const CartridgeHeader& header) {
   // The order of the report: what a cartridge is, then its checks.
   constexpr HeaderField kOrder[] = {
       HeaderField::Title,         HeaderField::ManufacturerCode, HeaderField::CgbFlag,
@@ -121,7 +138,7 @@ std::string HeaderReport(std::span<const std::uint8_t> rom) {
                                     [field](const HeaderFieldPlace& p) { return p.field == field; });
     report += place->name;
     report += ": ";
-    report += HeaderFieldValue(field, rom);
+    report += HeaderFieldValue(field, header);
     report += '\n';
   }
   return report;

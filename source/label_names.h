@@ -12,6 +12,7 @@
 
 #include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -48,11 +49,7 @@ class LabelNames {
         return out + size;
       }
     }
-    const BankAddress where = BankAddressOf(offset);
-    *out++ = 'B';
-    out = WriteHex(where.bank, bank_digits_, out);
-    *out++ = '_';
-    return WriteHex(where.address, 4, out);
+    return WriteMadeLabelName(offset, bank_digits_, out);
   }
 
   // The symbol of a switched bank's shift, BANKnn (see the source's opening).

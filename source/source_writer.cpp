@@ -5,24 +5,18 @@
 #include <string_view>
 
 #include "base/path_text.h"
-#include "base/progress.h"
 #include "cartridge/header_fields.h"
-#include "cartridge/header_report.h"
 #include "decoder/bank_address.h"
 #include "decoder/jump_target.h"
+#include "source/source_lines.h"
 #include "source/source_names.h"
-#include "source/syntax_cb.h"
-#include "source/syntax_primary.h"
 #include "symbols/symbol_table.h"
+#include "walk/rom_walk.h"
 
 namespace gbtrox {
 
 namespace {
 
-// A source for sdasgb of more than two banks puts each bank in an area of
-// its own at the linker address sdldgb maps to the bank: bank n at n:4000,
-// that is n * 10000h + 4000h.
-constexpr std::int64_t kOneAreaLimit = 2 * kBankSize;
 constexpr int kDataPerLine = 8;
 
 std::string_view ReasonText(DataReason reason) {
@@ -45,70 +39,88 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
+// Walks the ROM as a source sees it: the cartridge header 0100-014F (as
+// far as the ROM reaches) is data whatever it holds, and with a trace so is
+// every byte no path reaches.
+template <class Writer, class Labels>
+std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, Labels& labels,
+                           Writer& writer, ProgressReceiver* progress,
+                           const std::atomic<bool>* stop) {
+  const std::int64_t length = windows.length();
+  const std::int64_t header_first = std::min(kHeaderStart, length);
+  const std::int64_t header_end = std::min(kHeaderEnd, length);
+  if (code == nullptr) {
+    const CodeOutside map(header_first, header_end);
+    return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop);
+  }
+  const CodeWhereSet map(*code, header_first, header_end);
+  return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop);
+}
+
+// The label pass: every instruction start, and every jump target in a known
+// bank.
 class LabelFinder {
  public:
-  explicit LabelFinder(CodeMap& map) : map_(map) {}
+  explicit LabelFinder(LabelMap& map) : map_(map) {}
+
   void BankStart(std::uint32_t) {}
-  void Data(std::int64_t, std::int64_t, DataReason) {}
-  void Instruction(std::int64_t offset, const InstructionFields& fields) {
-    map_.MarkInstructionStart(offset);
-    if (!IsJump(fields.opcode)) return;
-    const JumpTarget target = JumpTargetOf(offset, fields, map_.length());
+  void Label(const LabelRecord&, std::int64_t) {}
+  void Instruction(const InstructionRecord& instruction) {
+    map_.MarkInstructionStart(instruction.offset());
+    if (!IsJump(instruction.opcode)) return;
+    const JumpTarget target = JumpTargetOf(instruction.offset(), instruction.Fields(), map_.length());
     if (target.offset >= 0) map_.MarkJumpTarget(target.offset);
   }
+  void Data(const DataRecord&) {}
+  void WindowEnd() {}
 
  private:
-  CodeMap& map_;
+  LabelMap& map_;
 };
 
 class Writer {
  public:
-  Writer(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-         const SourceOptions& options, OutputWriter& out, ProgressReceiver* progress)
-      : rom_(rom),
-        length_(static_cast<std::int64_t>(rom.size())),
+  Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
+         const CartridgeHeader& header, const SourceOptions& options, OutputWriter& out)
+      : length_(rom_length),
         map_(map),
         names_(names),
+        header_(header),
         options_(options),
         dialect_(*options.dialect),
-        areas_per_bank_(dialect_.kind == SourceSyntaxKind::Sdas && length_ > kOneAreaLimit),
-        lines_(out),
-        progress_(length_, progress) {}
+        lines_(out) {}
 
   void Opening();
   void BankStart(std::uint32_t bank);
-  void Instruction(std::int64_t offset, const InstructionFields& fields);
-  void Data(std::int64_t first, std::int64_t end, DataReason reason);
-  void Finish() { lines_.Finish(); }
+  void Label(const LabelRecord& label, std::int64_t item_offset);
+  void Instruction(const InstructionRecord& instruction);
+  void Data(const DataRecord& data);
+  void WindowEnd() { lines_.Commit(); }
 
  private:
-  // Where bank n's labels stand, less its CPU addresses.
-  std::int64_t BankShift(std::uint32_t bank) const {
-    if (bank == 0) return 0;
-    if (areas_per_bank_) return std::int64_t{bank} << 16;
-    return gbtrox::BankStart(bank) - kSwitchedBankBase;
+  char* Hex(char* out, std::uint64_t value, int digits) const {
+    return PutHex(out, dialect_.hex_prefix, value, digits);
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const;
   void FurtherLabels(std::int64_t offset);
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
-  void Stop(std::int64_t offset);
+  void Stop(const InstructionRecord& instruction);
   // Ends the line that begins at start: the address comment, when asked
   // for, and a remark.
   void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
-  void DataLines(std::int64_t first, std::int64_t end, std::string_view comment);
-  void HeaderData(std::int64_t first, std::int64_t end);
+  void DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
+                 std::string_view comment);
+  void HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end);
 
-  std::span<const std::uint8_t> rom_;
   std::int64_t length_;
-  const CodeMap& map_;
+  const LabelMap& map_;
   const LabelNames& names_;
+  const CartridgeHeader& header_;
   const SourceOptions& options_;
   const Dialect& dialect_;
-  bool areas_per_bank_;
   SourceLines lines_;
-  ProgressSteps progress_;
 };
 
 void Writer::Opening() {
@@ -116,8 +128,7 @@ void Writer::Opening() {
   std::string text = "; Assembler source of the ROM \"" + CommentText(options_.rom_name) + "\", " +
                      std::to_string(length_) + " bytes in " + std::to_string(banks) +
                      (banks == 1 ? " bank" : " banks") + " of 16 KiB, for " +
-                     (dialect_.kind == SourceSyntaxKind::Gas ? "GNU as (gbz80)" : "sdasgb") +
-                     ".\n; Rebuild the ROM byte for byte with:\n";
+                     std::string(dialect_.assembler) + ".\n; Rebuild the ROM byte for byte with:\n";
   std::string_view commands = dialect_.rebuild_commands;
   while (!commands.empty()) {
     const std::size_t end = commands.find('\n');
@@ -131,16 +142,10 @@ void Writer::Opening() {
     text += ";   " + line + "\n";
     commands.remove_prefix(end + 1);
   }
-  text +=
-      ";\n"
-      "; Labels are named after their bank and CPU address: B01_4A2F is 4A2F in bank 01.\n"
-      "; BANKnn is where the labels of bank nn stand less their CPU addresses, so a\n"
-      "; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names\n"
-      "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
-      "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
-  if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
-  if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
-  if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_);
+  text += ";\n";
+  text += dialect_.layout.labels_note;
+  text += dialect_.layout.opening(length_);
+  if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_, dialect_);
   lines_.Put(text);
 }
 
@@ -164,25 +169,7 @@ void Writer::BankStart(std::uint32_t bank) {
   line = WriteHex(high.address, 4, line);
   if (bank != 0) line = Put(line, " when switched in");
   lines_.End(line);
-  if (areas_per_bank_) {
-    line = Put(lines_.Begin(), "\t.area\t_BANK");
-    line = WriteHex(bank, names_.bank_digits(), line);
-    lines_.End(Put(line, " (ABS)"));
-  }
-  line = Put(lines_.Begin(), "\t.org\t");
-  const std::int64_t origin = areas_per_bank_ ? BankShift(bank) + low.address : first;
-  lines_.End(PutHex(line, static_cast<std::uint64_t>(origin), 4));
-  // BANKnn: where the labels of bank nn stand less their CPU addresses. For
-  // GNU as it is a place in the section, so that a label less it is a plain
-  // number and the object needs no relocation.
-  line = names_.WriteBankSymbol(bank, lines_.Begin());
-  if (dialect_.kind == SourceSyntaxKind::Gas) {
-    line = Put(line, bank == 0 ? " = ." : " = . - 0x4000");
-  } else {
-    line = Put(line, " = ");
-    line = PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4);
-  }
-  lines_.End(line);
+  dialect_.layout.begin_bank(lines_, dialect_, bank, length_, names_);
 }
 
 char* Writer::AddressComment(char* out, std::int64_t offset) const {
@@ -219,42 +206,42 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     if (!name.empty()) {
       if (!relative) return Put(out, name);
       out = Put(Put(Put(out, ".+("), name), "-");
-      return Put(PutHex(out, BankAddressOf(offset).address, 4), ")");
+      return Put(Hex(out, BankAddressOf(offset).address, 4), ")");
     }
   }
-  if (!relative) return PutHex(out, fields.operand, 4);
+  if (!relative) return Hex(out, fields.operand, 4);
   const int step = 2 + fields.displacement();  // from the jr's own first byte
   out = Put(out, step < 0 ? ".-" : ".+");
-  return PutHex(out, static_cast<std::uint64_t>(step < 0 ? -step : step), 2);
+  return Hex(out, static_cast<std::uint64_t>(step < 0 ? -step : step), 2);
 }
 
 char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& fields) const {
-  const SourceSyntax& row = kPrimarySyntax[fields.opcode];
+  const SourceSyntax& row = dialect_.primary[fields.opcode];
   switch (row.operand) {
     case SourceOperand::Imm8:
       out = Put(out, dialect_.immediate_prefix);
-      return PutHex(out, fields.operand, 2);
+      return Hex(out, fields.operand, 2);
     case SourceOperand::Imm16:
       out = Put(out, dialect_.immediate_prefix);
-      return PutHex(out, fields.operand, 4);
+      return Hex(out, fields.operand, 4);
     case SourceOperand::Address16:
       if (options_.symbols != nullptr) {
         if (char* named = NamedAddress(out, offset, fields)) return named;
       }
-      return PutHex(out, fields.operand, 4);
+      return Hex(out, fields.operand, 4);
     case SourceOperand::HighPage8:
       if (options_.symbols != nullptr) {
         const std::string_view name =
             options_.symbols->NameAtMemory(0xFF00 + (fields.operand & 0xFF));
         // The constant is the whole address; ldh takes its offset into FF00-FFFF.
-        if (!name.empty()) return Put(Put(out, name), "-0xFF00");
+        if (!name.empty()) return Hex(Put(Put(out, name), "-"), 0xFF00, 4);
       }
-      return PutHex(out, fields.operand, 2);
+      return Hex(out, fields.operand, 2);
     case SourceOperand::Offset8: {
       const int value = static_cast<std::int8_t>(fields.operand & 0xFF);
       out = Put(out, dialect_.immediate_prefix);
       if (value < 0) *out++ = '-';
-      return PutHex(out, static_cast<std::uint64_t>(value < 0 ? -value : value), 2);
+      return Hex(out, static_cast<std::uint64_t>(value < 0 ? -value : value), 2);
     }
     case SourceOperand::Jump16:
     case SourceOperand::Relative8:
@@ -292,23 +279,26 @@ void Writer::FurtherLabels(std::int64_t offset) {
   }
 }
 
-void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
-  progress_.AfterLine(offset + 1);
-  if (map_.HasLabel(offset)) {
-    char* line = names_.Write(offset, lines_.Begin());
-    lines_.End(Put(line, ":"));
-    if (options_.symbols != nullptr) FurtherLabels(offset);
-  }
-  const SourceSyntax& row = kPrimarySyntax[fields.opcode];
+// Labels stand only where an instruction begins.
+void Writer::Label(const LabelRecord& label, std::int64_t) {
+  char* line = names_.Write(label.offset, lines_.Begin());
+  lines_.End(Put(line, ":"));
+  if (options_.symbols != nullptr) FurtherLabels(label.offset);
+}
+
+void Writer::Instruction(const InstructionRecord& instruction) {
+  const SourceSyntax& row = dialect_.primary[instruction.opcode];
   if (row.operand == SourceOperand::Stop) {
-    Stop(offset);
+    Stop(instruction);
     return;
   }
+  const std::int64_t offset = instruction.offset();
+  const InstructionFields fields = instruction.Fields();
   char* const start = lines_.Begin();
   char* line = start;
   *line++ = '\t';
   if (row.operand == SourceOperand::CbPage) {
-    line = Put(line, kCbSyntax[fields.operand].view());
+    line = Put(line, dialect_.cb[fields.operand].view());
   } else {
     line = Put(line, row.before.view());
     line = Operand(line, offset, fields);
@@ -320,19 +310,20 @@ void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
 // stop is two bytes to the CPU. GNU as makes one of it, so the second byte
 // follows as data; sdasgb makes 10 00 of it, so with any other second byte
 // the pair is data.
-void Writer::Stop(std::int64_t offset) {
-  const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
+void Writer::Stop(const InstructionRecord& instruction) {
+  const std::int64_t offset = instruction.offset();
+  const std::uint8_t second = instruction.Byte(1);
   char* const start = lines_.Begin();
   char* line = start;
   if (dialect_.stop_takes_two_bytes && second != 0x00) {
-    line = PutHex(Put(line, "\t.db\t0x10,"), second, 2);
+    line = Hex(Put(Hex(Put(line, dialect_.byte_directive), 0x10, 2), ","), second, 2);
     EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
     return;
   }
   EndLine(start, Put(line, "\tstop"), offset, {});
   if (dialect_.stop_takes_two_bytes) return;
   char* const next = lines_.Begin();
-  line = PutHex(Put(next, "\t.db\t"), second, 2);
+  line = Hex(Put(next, dialect_.byte_directive), second, 2);
   EndLine(next, line, offset + 1, "the byte after stop");
 }
 
@@ -345,68 +336,82 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
   }
   // A remark is cut rather than let the line outgrow its room.
   const auto used = static_cast<std::size_t>(line - start);
-  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), SourceLines::kRoom - 1 - used))));
+  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), kSourceLineRoom - 1 - used))));
 }
 
-void Writer::Data(std::int64_t first, std::int64_t end, DataReason reason) {
-  progress_.AfterLine(first + 1);
-  if (reason == DataReason::Marked && first < kHeaderEnd && end > kHeaderStart) {
-    if (first < kHeaderStart) DataLines(first, kHeaderStart, "data");
-    HeaderData(std::max(first, kHeaderStart), std::min(end, kHeaderEnd));
-    if (end > kHeaderEnd) DataLines(kHeaderEnd, end, "data");
+void Writer::Data(const DataRecord& data) {
+  if (data.reason == DataReason::Marked && data.first < kHeaderEnd && data.end > kHeaderStart) {
+    if (data.first < kHeaderStart) DataLines(data, data.first, kHeaderStart, "data");
+    HeaderData(data, std::max(data.first, kHeaderStart), std::min(data.end, kHeaderEnd));
+    if (data.end > kHeaderEnd) DataLines(data, kHeaderEnd, data.end, "data");
     return;
   }
-  DataLines(first, end, ReasonText(reason));
+  DataLines(data, data.first, data.end, ReasonText(data.reason));
 }
 
-void Writer::DataLines(std::int64_t first, std::int64_t end, std::string_view comment) {
+void Writer::DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
+                       std::string_view comment) {
   for (std::int64_t offset = first; offset < end;) {
     const std::int64_t stop = std::min(end, offset + kDataPerLine);
     char* const line_start = lines_.Begin();
-    char* line = Put(line_start, "\t.db\t");
+    char* line = Put(line_start, dialect_.byte_directive);
     for (std::int64_t at = offset; at < stop; ++at) {
       if (at != offset) *line++ = ',';
-      line = PutHex(line, rom_[static_cast<std::size_t>(at)], 2);
+      line = Hex(line, data.bytes[at - data.first], 2);
     }
     EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;
   }
 }
 
-void Writer::HeaderData(std::int64_t first, std::int64_t end) {
+void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end) {
   const bool whole_header = length_ >= kHeaderEnd;
   for (std::int64_t offset = first; offset < end;) {
     const HeaderFieldPlace& place = HeaderFieldAt(offset);
     const std::int64_t stop = std::min<std::int64_t>(end, place.end);
     std::string comment = "cartridge header, " + std::string(place.name);
     if (whole_header && place.field != HeaderField::EntryPoint) {
-      std::string value = CommentText(HeaderFieldValue(place.field, rom_));
+      std::string value = CommentText(HeaderFieldValue(place.field, header_));
       if (value.size() > 60) value.resize(60);
       comment += ": " + value;
     }
-    DataLines(offset, stop, comment);
+    DataLines(data, offset, stop, comment);
     offset = stop;
   }
 }
 
 }  // namespace
 
-void MarkHeaderAsData(CodeMap& map) {
-  map.MarkData(std::min(kHeaderStart, map.length()), std::min(kHeaderEnd, map.length()));
+SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
+                           const ByteBits* code)
+    : options_(options),
+      windows_(windows),
+      code_(code),
+      labels_(windows.length()),
+      names_(BankDigits(windows.length())) {}
+
+void SourceOutput::Prepare() {
+  LabelFinder finder(labels_);
+  NoLabels none;
+  WalkForSource(windows_, code_, none, finder, nullptr, nullptr);
+  if (options_.symbols != nullptr) NameSourceLabels(*options_.symbols, labels_, names_);
+  // The header's comments: its bytes, and the checksum over the whole ROM.
+  if (windows_.length() >= kHeaderEnd) {
+    for (std::int64_t offset = 0; offset < windows_.length(); offset += kWindowSize) {
+      const RomWindow window = windows_.At(offset);
+      header_.Read({window.bytes, static_cast<std::size_t>(
+                                      std::min(kWindowSize, windows_.length() - offset))});
+    }
+  }
 }
 
-void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
-  LabelFinder finder(map);
-  WalkSource(rom, map, finder);
-}
-
-std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
-                         const LabelNames& names, const SourceOptions& options, OutputWriter& out,
-                         ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
-  Writer writer(rom, map, names, options, out, progress);
+std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
+                                 const std::atomic<bool>* stop) {
+  Writer writer(windows_.length(), labels_, names_, header_, options_, out);
   writer.Opening();
-  const std::int64_t reached = WalkSource(rom, map, writer, stop_requested);
-  writer.Finish();
+  LabelsInBoth labels(labels_.starts(), labels_.targets());
+  const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop);
+  writer.WindowEnd();
   return reached;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
 #include "symbols/hardware_registers.h"
 
@@ -60,6 +61,14 @@ std::string HexText(std::uint64_t value, int digits) {
 }
 
 }  // namespace
+
+char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
+  const BankAddress where = BankAddressOf(rom_offset);
+  *out++ = 'B';
+  out = WriteHex(where.bank, bank_digits, out);
+  *out++ = '_';
+  return WriteHex(where.address, 4, out);
+}
 
 std::string PortableName(std::string_view name) {
   std::string portable;
@@ -167,31 +176,47 @@ std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
   }
 }
 
-std::string SymbolTable::WriteSym(const std::vector<MadeLabel>& made_labels) const {
+std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets) const {
+  // The file's lines in their order, sorted by place; the made labels come
+  // in file order, which is the order of their places, after the file's
+  // lines of the same place.
   struct Line {
     std::uint32_t bank;
     std::uint16_t address;
-    std::string text;
+    const SymPlace* place;
+    std::string_view text;  // a name or a block's mark
   };
   std::vector<Line> lines;
   for (const Entry& entry : names_) {
-    lines.push_back({entry.place.WrittenBank(), entry.place.address,
-                     FormatSymLine(entry.place, entry.name)});
+    lines.push_back({entry.place.WrittenBank(), entry.place.address, &entry.place, entry.name});
   }
   for (const SymBlock& block : blocks_) {
-    lines.push_back({block.place.WrittenBank(), block.place.address,
-                     FormatSymLine(block.place, block.mark)});
+    lines.push_back({block.place.WrittenBank(), block.place.address, &block.place, block.mark});
   }
-  for (const MadeLabel& label : made_labels) {
-    if (!NameAtRomOffset(label.rom_offset).empty()) continue;
-    const SymPlace place = SymPlace::OfRomOffset(label.rom_offset);
-    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, label.name)});
-  }
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;
+  const auto before = [](const Line& a, std::uint32_t bank, std::uint16_t address) {
+    return a.bank != bank ? a.bank < bank : a.address < address;
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&before](const Line& a, const Line& b) {
+    return before(a, b.bank, b.address);
   });
   std::string text;
-  for (const Line& line : lines) text += line.text;
+  std::size_t next = 0;
+  const auto file_lines_up_to = [&](std::uint32_t bank, std::uint16_t address) {
+    for (; next < lines.size() && !before({bank, address, nullptr, {}}, lines[next].bank,
+                                          lines[next].address);
+         ++next) {
+      text += FormatSymLine(*lines[next].place, lines[next].text);
+    }
+  };
+  const int bank_digits = BankDigits(rom_length_);
+  ForEachInBoth(starts, targets, [&](std::int64_t offset) {
+    if (!NameAtRomOffset(offset).empty()) return;
+    const SymPlace place = SymPlace::OfRomOffset(offset);
+    file_lines_up_to(place.WrittenBank(), place.address);
+    char name[32];
+    text += FormatSymLine(place, std::string_view(name, WriteMadeLabelName(offset, bank_digits, name)));
+  });
+  file_lines_up_to(UINT32_MAX, UINT16_MAX);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_bits.h"
 #include "symbols/sym_file.h"
 
 namespace gbtrox {
@@ -24,11 +25,10 @@ namespace gbtrox {
 inline constexpr std::size_t kLongestPortableName = 64;
 std::string PortableName(std::string_view name);
 
-// A label the disassembly made, with the name it was given.
-struct MadeLabel {
-  std::int64_t rom_offset;
-  std::string name;
-};
+// Writes the name the disassembly gives a label of its own at a ROM
+// offset, after its bank and CPU address (B01_4A2F, the bank in
+// bank_digits digits), and returns its end.
+char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out);
 
 // Where an address that an instruction uses lies.
 struct ResolvedAddress {
@@ -87,10 +87,13 @@ class SymbolTable {
   std::string_view NameAtMemory(std::uint32_t address) const;
   std::string_view NameFor(const ResolvedAddress& address) const;
 
-  // The .sym text of the file's names and blocks together with the made
-  // labels at offsets the file does not name, sorted by bank and address,
-  // one "BB:AAAA Name" line each.
-  std::string WriteSym(const std::vector<MadeLabel>& made_labels) const;
+  // The .sym text of the file's names and blocks together with the labels
+  // the disassembly made (every offset set in both starts and targets)
+  // where the file names none, sorted by bank and address, one
+  // "BB:AAAA Name" line each.
+  std::string WriteSym(const ByteBits& starts, const ByteBits& targets) const;
+  // The same without labels of the disassembly's.
+  std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits()); }
 
  private:
   std::vector<Entry> names_;

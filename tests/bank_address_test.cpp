@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "decoder/bank_address.h"
-#include "run/bank_listing.h"
+#include "run/listing_columns.h"
 #include "run/run.h"
 
 namespace gbtrox {

@@ -15,9 +15,10 @@ layers=(
   "decoder:"
   "cartridge: decoder"
   "symbols: base decoder"
-  "trace: decoder"
-  "source: base decoder cartridge symbols"
-  "run: base decoder cartridge symbols trace source"
+  "trace: base decoder"
+  "walk: base decoder"
+  "source: base decoder cartridge symbols walk"
+  "run: base decoder cartridge symbols trace walk source"
   "window: base run"
   "app: base run source window"
 )

@@ -88,8 +88,7 @@ class Tracer {
         if (map_[offset + i] != ByteRole::Data) return Report(TraceFindingKind::Overlap, offset);
         if (InHeader(offset + i)) return Report(TraceFindingKind::IntoHeader, offset);
       }
-      map_[offset] = ByteRole::InstructionStart;
-      for (std::uint32_t i = 1; i < length; ++i) map_[offset + i] = ByteRole::InstructionBody;
+      map_.MarkInstruction(offset, length);
       ApplyEffects(kRegisterEffects[opcode], offset, state);
 
       if (!FollowFlow(entry, offset, state)) return;
@@ -220,7 +219,7 @@ class Tracer {
 
   std::span<const std::uint8_t> rom_;
   std::uint32_t size_;
-  std::vector<ByteRole>& map_;
+  TraceCodeMap& map_;
   TraceResult& result_;
   const BankSelectRule& rule_;
   std::uint64_t bank_count_;
@@ -244,9 +243,7 @@ void SortAndCount(TraceResult& result) {
       ++result.unresolved_paths;
     }
   }
-  result.code_bytes = static_cast<std::uint64_t>(
-      std::count_if(result.code_map.begin(), result.code_map.end(),
-                    [](ByteRole role) { return role != ByteRole::Data; }));
+  result.code_bytes = static_cast<std::uint64_t>(result.code_map.code().Count());
   result.data_bytes = result.code_map.size() - result.code_bytes;
 }
 
@@ -287,7 +284,7 @@ std::vector<std::uint32_t> CartridgeEntryPoints(std::span<const std::uint8_t> ro
 TraceResult TraceCode(std::span<const std::uint8_t> rom,
                       std::span<const std::uint32_t> extra_entries) {
   TraceResult result;
-  result.code_map.assign(rom.size(), ByteRole::Data);
+  result.code_map = TraceCodeMap(rom.size());
   Tracer tracer(rom, result);
   // Taken from the back of the worklist: the entry point 0100 goes last so
   // that it is walked first.

@@ -2,7 +2,7 @@
 //
 // The tracer walks every path the CPU can take from the entry points with a
 // worklist (no recursion), decoding each instruction once, and marks the
-// bytes it decodes in a code map of one byte per ROM byte. Whatever no path
+// bytes it decodes in a code map of two bits per ROM byte. Whatever no path
 // reaches is data.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_bits.h"
+
 namespace gbtrox {
 
 // What one ROM byte is, as the trace found it.
@@ -18,6 +20,41 @@ enum class ByteRole : std::uint8_t {
   Data = 0,              // reached by no path
   InstructionStart = 1,  // the opcode byte of an instruction a path decodes
   InstructionBody = 2,   // an operand byte of such an instruction
+};
+
+// The role of every ROM byte: a bit for the opcode bytes of instructions,
+// and a bit for every byte of an instruction (the code a walk of the traced
+// ROM reads).
+class TraceCodeMap {
+ public:
+  explicit TraceCodeMap(std::size_t size = 0) : starts_(Size(size)), code_(Size(size)) {}
+
+  std::size_t size() const { return static_cast<std::size_t>(code_.size()); }
+  bool empty() const { return size() == 0; }
+
+  ByteRole operator[](std::size_t offset) const {
+    const auto at = static_cast<std::int64_t>(offset);
+    if (!code_.Test(at)) return ByteRole::Data;
+    return starts_.Test(at) ? ByteRole::InstructionStart : ByteRole::InstructionBody;
+  }
+
+  // Marks the instruction of `length` bytes at offset.
+  void MarkInstruction(std::uint32_t offset, std::uint32_t length) {
+    starts_.Set(offset);
+    for (std::uint32_t i = 0; i < length; ++i) code_.Set(offset + i);
+  }
+
+  const ByteBits& code() const { return code_; }
+  const ByteBits& starts() const { return starts_; }
+
+  // What a walk keeps of the map once the trace is over: the code bits.
+  ByteBits TakeCode() && { return std::move(code_); }
+
+ private:
+  static std::int64_t Size(std::size_t size) { return static_cast<std::int64_t>(size); }
+
+  ByteBits starts_;
+  ByteBits code_;
 };
 
 enum class TraceFindingKind : std::uint8_t {
@@ -37,7 +74,7 @@ struct TraceFinding {
 };
 
 struct TraceResult {
-  std::vector<ByteRole> code_map;       // one per ROM byte
+  TraceCodeMap code_map;               // every ROM byte's role
   std::vector<TraceFinding> findings;   // by offset
   std::uint64_t code_bytes = 0;
   std::uint64_t data_bytes = 0;
