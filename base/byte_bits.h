@@ -39,6 +39,25 @@ class ByteBits {
     return Find(from, limit, ~std::uint64_t{0});
   }
 
+  // The bits of the `count` (at most 57) indexes from `from` on, the first
+  // in the lowest bit; 0 past the end.
+  std::uint64_t BitsFrom(std::int64_t from, int count) const {
+    const auto word = static_cast<std::size_t>(from >> 6);
+    const int shift = static_cast<int>(from & 63);
+    std::uint64_t bits = words_[word] >> shift;
+    if (shift + count > 64 && word + 1 < words_.size()) bits |= words_[word + 1] << (64 - shift);
+    return bits & ((std::uint64_t{1} << count) - 1);
+  }
+
+  // Sets the `count` (at most 57) indexes from `from` on.
+  void SetFrom(std::int64_t from, int count) {
+    const auto word = static_cast<std::size_t>(from >> 6);
+    const int shift = static_cast<int>(from & 63);
+    const std::uint64_t bits = (std::uint64_t{1} << count) - 1;
+    words_[word] |= bits << shift;
+    if (shift + count > 64) words_[word + 1] |= bits >> (64 - shift);
+  }
+
   // How many bits are set.
   std::int64_t Count() const {
     std::int64_t count = 0;

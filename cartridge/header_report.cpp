@@ -48,13 +48,18 @@ bool IsCodeCharacter(std::uint8_t byte) {
 }  // namespace
 
 void CartridgeHeader::Read(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (rom_size_ < kHeaderEnd) header_[static_cast<std::size_t>(rom_size_)] = byte;
-    if (rom_size_ != 0x14E && rom_size_ != 0x14F) {
-      global_sum_ = static_cast<std::uint16_t>(global_sum_ + byte);
-    }
-    ++rom_size_;
+  const auto first = static_cast<std::size_t>(rom_size_);
+  for (std::size_t i = 0; first + i < kHeaderEnd && i < bytes.size(); ++i) {
+    header_[first + i] = bytes[i];
   }
+  // The global checksum leaves out its own two bytes, 014E and 014F.
+  std::uint32_t sum = 0;
+  for (const std::uint8_t byte : bytes) sum += byte;
+  for (const std::size_t own : {std::size_t{0x14E}, std::size_t{0x14F}}) {
+    if (own >= first && own - first < bytes.size()) sum -= bytes[own - first];
+  }
+  global_sum_ = static_cast<std::uint16_t>(global_sum_ + sum);
+  rom_size_ += static_cast<std::int64_t>(bytes.size());
 }
 
 CartridgeHeader HeaderOf(std::span<const std::uint8_t> rom) {

@@ -61,7 +61,9 @@ class BankAddressColumns {
 
  private:
   GBTROX_ALWAYS_INLINE char* WriteAddress(std::int64_t offset, char* __restrict out) {
-    const std::uint32_t bank = BankOf(offset);
+    // As BankAddressOf, for the walk's offsets, which are never negative.
+    const auto at = static_cast<std::uint64_t>(offset);
+    const auto bank = static_cast<std::uint32_t>(at / kBankSize);
     if (bank != bank_) [[unlikely]] {
       bank_ = bank;
       bank_size_ = WriteHex(bank, bank_digits_, bank_text_) - bank_text_;
@@ -69,7 +71,8 @@ class BankAddressColumns {
     }
     std::memcpy(out, bank_text_, sizeof bank_text_);
     out += bank_size_ + 1;
-    const std::uint16_t address = BankAddressOf(offset).address;
+    const auto address = static_cast<std::uint16_t>(
+        bank == 0 ? at : kSwitchedBankBase + at % kBankSize);
     std::memcpy(out, kHexPairs[address >> 8].data(), 2);
     std::memcpy(out + 2, kHexPairs[address & 0xFF].data(), 2);
     out[4] = ' ';

@@ -27,21 +27,26 @@ namespace gbtrox {
 // writes label lines.
 class SymbolLabels {
  public:
-  explicit SymbolLabels(const SymbolTable& names) : names_(names) {}
+  explicit SymbolLabels(const SymbolTable& names) : names_(names) { Find(); }
 
-  std::int64_t Next() const {
-    if (next_ == names_.ByRomOffset().size()) return std::numeric_limits<std::int64_t>::max();
-    return names_.FileNames()[names_.ByRomOffset()[next_]].rom_offset;
-  }
+  std::int64_t Next() const { return next_offset_; }
   LabelRecord Take() {
-    const LabelRecord label{Next(), next_};
+    const LabelRecord label{next_offset_, next_};
     ++next_;
+    Find();
     return label;
   }
 
  private:
+  void Find() {
+    next_offset_ = next_ == names_.ByRomOffset().size()
+                       ? std::numeric_limits<std::int64_t>::max()
+                       : names_.FileNames()[names_.ByRomOffset()[next_]].rom_offset;
+  }
+
   const SymbolTable& names_;
   std::size_t next_ = 0;
+  std::int64_t next_offset_ = 0;
 };
 
 // Columns: FileOffsetColumns or BankAddressColumns; Text: DecodedText,

@@ -101,6 +101,7 @@ namespace detail {
 // the record's text around the value, where the name takes the place of
 // the high page's "FF00+" and of the vector of rst.
 struct NamedSpelling {
+  bool named = false;  // the operand can show a name
   std::string_view before;
   std::string_view after;
 };
@@ -109,12 +110,12 @@ consteval NamedSpelling NamedSpellingOf(const OpcodeEntry& entry) {
   const std::string_view before = entry.Before.view();
   switch (entry.Operand) {
     case OperandKind::HighPage8:
-      return {before.substr(0, before.size() - std::string_view("FF00+").size()),
+      return {true, before.substr(0, before.size() - std::string_view("FF00+").size()),
               entry.After.view()};
     case OperandKind::Vector:
-      return {before.substr(0, 5), {}};  // the mnemonic's field
+      return {true, before.substr(0, 5), {}};  // the mnemonic's field
     default:
-      return {before, entry.After.view()};
+      return {true, before, entry.After.view()};
   }
 }
 
@@ -143,8 +144,16 @@ class NamedText {
         names_(names),
         instructions_(options.Ins) {}
 
-  char* Write(const InstructionRecord& instruction, char* __restrict out) const {
-    if (!CanBeNamed(instruction.record().Operand)) return unnamed_.Write(instruction, out);
+  GBTROX_ALWAYS_INLINE char* Write(const InstructionRecord& instruction,
+                                    char* __restrict out) const {
+    if (!detail::kNamedSpellings[instruction.opcode].named) [[likely]] {
+      return unnamed_.Write(instruction, out);
+    }
+    return WriteNamed(instruction, out);
+  }
+
+ private:
+  [[gnu::noinline]] char* WriteNamed(const InstructionRecord& instruction, char* out) const {
     const std::string_view name = names_.NameFor(OperandTarget(instruction, names_.rom_length()));
     if (name.empty()) return unnamed_.Write(instruction, out);
     out = opcode_column_.WriteInstructionColumns(instruction.Decode(), out);
@@ -153,7 +162,6 @@ class NamedText {
     return Put(Put(Put(out, spelling.before), name), spelling.after);
   }
 
- private:
   static char* Put(char* out, std::string_view text) {
     if (text.empty()) return out;  // an empty view may hold no pointer
     std::memcpy(out, text.data(), text.size());

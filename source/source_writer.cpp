@@ -1,12 +1,15 @@
 #include "source/source_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "base/path_text.h"
 #include "cartridge/header_fields.h"
 #include "decoder/bank_address.h"
+#include "decoder/decoder.h"
 #include "decoder/jump_target.h"
 #include "source/source_lines.h"
 #include "source/source_names.h"
@@ -78,6 +81,57 @@ class LabelFinder {
   LabelMap& map_;
 };
 
+// A short text copied with one fixed-size move: the pieces every line of
+// a source is made of, taken from the dialect once per source.
+struct Piece {
+  static constexpr std::size_t kCapacity = 24;
+  std::array<char, kCapacity> chars{};
+  std::uint8_t size = 0;
+
+  Piece() = default;
+  explicit Piece(std::string_view first, std::string_view second = {}) {
+    const std::size_t total = std::min(first.size() + second.size(), kCapacity);
+    const std::size_t head = std::min(first.size(), total);
+    std::copy_n(first.begin(), head, chars.begin());
+    std::copy_n(second.begin(), total - head, chars.begin() + static_cast<std::ptrdiff_t>(head));
+    size = static_cast<std::uint8_t>(total);
+  }
+
+  // out has kCapacity characters of room.
+  char* CopyTo(char* __restrict out) const {
+    std::memcpy(out, chars.data(), kCapacity);
+    return out + size;
+  }
+};
+
+// What the dialect writes before and after each opcode's operand, and its
+// prefixes: the instruction's line is made with fixed-size moves.
+struct Spellings {
+  explicit Spellings(const Dialect& dialect)
+      : hex_prefix(dialect.hex_prefix), immediate_prefix(dialect.immediate_prefix) {
+    for (std::size_t opcode = 0; opcode < 0x100; ++opcode) {
+      const SourceSyntax& row = dialect.primary[opcode];
+      operand[opcode] = row.operand;
+      if (row.operand == SourceOperand::None) {
+        before[opcode] = Piece("\t", std::string(row.before.view()) + std::string(row.after.view()));
+      } else {
+        before[opcode] = Piece("\t", row.before.view());
+        after[opcode] = Piece(row.after.view());
+      }
+      cb[opcode] = Piece("\t", dialect.cb[opcode].view());
+    }
+  }
+
+  std::array<SourceOperand, 0x100> operand;
+  // A tab, the mnemonic and any operand text before the value; the whole
+  // instruction where it has no value.
+  std::array<Piece, 0x100> before;
+  std::array<Piece, 0x100> after;
+  std::array<Piece, 0x100> cb;  // a tab and the instruction behind CB
+  Piece hex_prefix;
+  Piece immediate_prefix;
+};
+
 class Writer {
  public:
   Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
@@ -88,22 +142,50 @@ class Writer {
         header_(header),
         options_(options),
         dialect_(*options.dialect),
+        spellings_(dialect_),
         lines_(out) {}
 
   void Opening();
   void BankStart(std::uint32_t bank);
   void Label(const LabelRecord& label, std::int64_t item_offset);
-  void Instruction(const InstructionRecord& instruction);
+  GBTROX_ALWAYS_INLINE void Instruction(const InstructionRecord& instruction) {
+    const SourceOperand kind = spellings_.operand[instruction.opcode];
+    char* const start = lines_.Begin();
+    char* line;
+    if (kind == SourceOperand::None) [[likely]] {
+      line = spellings_.before[instruction.opcode].CopyTo(start);
+    } else if (kind == SourceOperand::Stop) [[unlikely]] {
+      Stop(instruction);
+      return;
+    } else {
+      line = WithOperand(instruction, start);
+    }
+    if (!options_.address_comments) [[likely]] {
+      lines_.End(line);
+      return;
+    }
+    EndLine(start, line, instruction.offset(), {});
+  }
   void Data(const DataRecord& data);
   void WindowEnd() { lines_.Commit(); }
 
  private:
-  char* Hex(char* out, std::uint64_t value, int digits) const {
-    return PutHex(out, dialect_.hex_prefix, value, digits);
+  // A hexadecimal number after the dialect's prefix, of two or four digits.
+  template <int kDigits>
+  char* Hex(char* __restrict out, std::uint64_t value) const {
+    static_assert(kDigits == 2 || kDigits == 4);
+    out = spellings_.hex_prefix.CopyTo(out);
+    if constexpr (kDigits == 4) {
+      std::memcpy(out, kHexPairs[(value >> 8) & 0xFF].data(), 2);
+      out += 2;
+    }
+    std::memcpy(out, kHexPairs[value & 0xFF].data(), 2);
+    return out + 2;
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const;
   void FurtherLabels(std::int64_t offset);
+  char* WithOperand(const InstructionRecord& instruction, char* out) const;
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
   void Stop(const InstructionRecord& instruction);
@@ -120,6 +202,7 @@ class Writer {
   const CartridgeHeader& header_;
   const SourceOptions& options_;
   const Dialect& dialect_;
+  const Spellings spellings_;
   SourceLines lines_;
 };
 
@@ -206,42 +289,42 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     if (!name.empty()) {
       if (!relative) return Put(out, name);
       out = Put(Put(Put(out, ".+("), name), "-");
-      return Put(Hex(out, BankAddressOf(offset).address, 4), ")");
+      return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
     }
   }
-  if (!relative) return Hex(out, fields.operand, 4);
+  if (!relative) return Hex<4>(out, fields.operand);
   const int step = 2 + fields.displacement();  // from the jr's own first byte
   out = Put(out, step < 0 ? ".-" : ".+");
-  return Hex(out, static_cast<std::uint64_t>(step < 0 ? -step : step), 2);
+  return Hex<2>(out, static_cast<std::uint64_t>(step < 0 ? -step : step));
 }
 
 char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& fields) const {
   const SourceSyntax& row = dialect_.primary[fields.opcode];
   switch (row.operand) {
     case SourceOperand::Imm8:
-      out = Put(out, dialect_.immediate_prefix);
-      return Hex(out, fields.operand, 2);
+      out = spellings_.immediate_prefix.CopyTo(out);
+      return Hex<2>(out, fields.operand);
     case SourceOperand::Imm16:
-      out = Put(out, dialect_.immediate_prefix);
-      return Hex(out, fields.operand, 4);
+      out = spellings_.immediate_prefix.CopyTo(out);
+      return Hex<4>(out, fields.operand);
     case SourceOperand::Address16:
       if (options_.symbols != nullptr) {
         if (char* named = NamedAddress(out, offset, fields)) return named;
       }
-      return Hex(out, fields.operand, 4);
+      return Hex<4>(out, fields.operand);
     case SourceOperand::HighPage8:
       if (options_.symbols != nullptr) {
         const std::string_view name =
             options_.symbols->NameAtMemory(0xFF00 + (fields.operand & 0xFF));
         // The constant is the whole address; ldh takes its offset into FF00-FFFF.
-        if (!name.empty()) return Hex(Put(Put(out, name), "-"), 0xFF00, 4);
+        if (!name.empty()) return Hex<4>(Put(Put(out, name), "-"), 0xFF00);
       }
-      return Hex(out, fields.operand, 2);
+      return Hex<2>(out, fields.operand);
     case SourceOperand::Offset8: {
       const int value = static_cast<std::int8_t>(fields.operand & 0xFF);
-      out = Put(out, dialect_.immediate_prefix);
+      out = spellings_.immediate_prefix.CopyTo(out);
       if (value < 0) *out++ = '-';
-      return Hex(out, static_cast<std::uint64_t>(value < 0 ? -value : value), 2);
+      return Hex<2>(out, static_cast<std::uint64_t>(value < 0 ? -value : value));
     }
     case SourceOperand::Jump16:
     case SourceOperand::Relative8:
@@ -286,25 +369,14 @@ void Writer::Label(const LabelRecord& label, std::int64_t) {
   if (options_.symbols != nullptr) FurtherLabels(label.offset);
 }
 
-void Writer::Instruction(const InstructionRecord& instruction) {
-  const SourceSyntax& row = dialect_.primary[instruction.opcode];
-  if (row.operand == SourceOperand::Stop) {
-    Stop(instruction);
-    return;
+// The instruction's text where it has a value, or is behind CB.
+char* Writer::WithOperand(const InstructionRecord& instruction, char* out) const {
+  if (spellings_.operand[instruction.opcode] == SourceOperand::CbPage) {
+    return spellings_.cb[instruction.Byte(1)].CopyTo(out);
   }
-  const std::int64_t offset = instruction.offset();
-  const InstructionFields fields = instruction.Fields();
-  char* const start = lines_.Begin();
-  char* line = start;
-  *line++ = '\t';
-  if (row.operand == SourceOperand::CbPage) {
-    line = Put(line, dialect_.cb[fields.operand].view());
-  } else {
-    line = Put(line, row.before.view());
-    line = Operand(line, offset, fields);
-    line = Put(line, row.after.view());
-  }
-  EndLine(start, line, offset, {});
+  out = spellings_.before[instruction.opcode].CopyTo(out);
+  out = Operand(out, instruction.offset(), instruction.Fields());
+  return spellings_.after[instruction.opcode].CopyTo(out);
 }
 
 // stop is two bytes to the CPU. GNU as makes one of it, so the second byte
@@ -316,14 +388,14 @@ void Writer::Stop(const InstructionRecord& instruction) {
   char* const start = lines_.Begin();
   char* line = start;
   if (dialect_.stop_takes_two_bytes && second != 0x00) {
-    line = Hex(Put(Hex(Put(line, dialect_.byte_directive), 0x10, 2), ","), second, 2);
+    line = Hex<2>(Put(Hex<2>(Put(line, dialect_.byte_directive), 0x10), ","), second);
     EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
     return;
   }
   EndLine(start, Put(line, "\tstop"), offset, {});
   if (dialect_.stop_takes_two_bytes) return;
   char* const next = lines_.Begin();
-  line = Hex(Put(next, dialect_.byte_directive), second, 2);
+  line = Hex<2>(Put(next, dialect_.byte_directive), second);
   EndLine(next, line, offset + 1, "the byte after stop");
 }
 
@@ -357,7 +429,7 @@ void Writer::DataLines(const DataRecord& data, std::int64_t first, std::int64_t 
     char* line = Put(line_start, dialect_.byte_directive);
     for (std::int64_t at = offset; at < stop; ++at) {
       if (at != offset) *line++ = ',';
-      line = Hex(line, data.bytes[at - data.first], 2);
+      line = Hex<2>(line, data.bytes[at - data.first]);
     }
     EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;

@@ -129,10 +129,18 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     if (pa.address != pb.address) return pa.address < pb.address;
     return pa.WrittenBank() < pb.WrittenBank();
   });
+  if (!by_offset_.empty()) named_offsets_ = ByteBits(rom_length);
+  for (const std::size_t index : by_offset_) {
+    if (names_[index].rom_offset < rom_length) named_offsets_.Set(names_[index].rom_offset);
+  }
+  for (const std::size_t index : by_memory_) {
+    named_memory_.Set(names_[index].place.address - kMemoryFirst);
+  }
   if (hardware_names) {
     for (const HardwareRegister& reg : kHardwareRegisters) {
       if (taken.contains(std::string(reg.name)) || !NameAtMemory(reg.address).empty()) continue;
       registers_.push_back({reg.address, reg.name});
+      named_memory_.Set(reg.address - kMemoryFirst);
     }
   }
 }
@@ -148,7 +156,7 @@ std::vector<std::uint32_t> SymbolTable::CodeEntryOffsets() const {
   return offsets;
 }
 
-std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
+std::string_view SymbolTable::FindNameAtRomOffset(std::int64_t offset) const {
   const auto it = std::lower_bound(
       by_offset_.begin(), by_offset_.end(), offset,
       [this](std::size_t index, std::int64_t value) { return names_[index].rom_offset < value; });
@@ -156,7 +164,7 @@ std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
   return names_[*it].name;
 }
 
-std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
+std::string_view SymbolTable::FindNameAtMemory(std::uint32_t address) const {
   const auto it = std::lower_bound(
       by_memory_.begin(), by_memory_.end(), address,
       [this](std::size_t index, std::uint32_t value) { return names_[index].place.address < value; });
@@ -166,14 +174,6 @@ std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
       [](const RegisterName& r, std::uint32_t value) { return r.address < value; });
   if (reg != registers_.end() && reg->address == address) return reg->name;
   return {};
-}
-
-std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
-  switch (address.kind) {
-    case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
-    case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
-    default: return {};
-  }
 }
 
 std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets) const {

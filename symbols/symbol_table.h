@@ -82,10 +82,23 @@ class SymbolTable {
   // ROM that are not marked as data: where a trace of the code may begin.
   std::vector<std::uint32_t> CodeEntryOffsets() const;
 
-  // The name an operand shows for an address; empty when it has none.
-  std::string_view NameAtRomOffset(std::int64_t offset) const;
-  std::string_view NameAtMemory(std::uint32_t address) const;
-  std::string_view NameFor(const ResolvedAddress& address) const;
+  // The name an operand shows for an address; empty when it has none. Most
+  // addresses have none, which a bit per place says at once.
+  std::string_view NameAtRomOffset(std::int64_t offset) const {
+    if (offset >= 0 && offset < named_offsets_.size() && !named_offsets_.Test(offset)) return {};
+    return FindNameAtRomOffset(offset);
+  }
+  std::string_view NameAtMemory(std::uint32_t address) const {
+    if (address >= kMemoryFirst && !named_memory_.Test(address - kMemoryFirst)) return {};
+    return FindNameAtMemory(address);
+  }
+  std::string_view NameFor(const ResolvedAddress& address) const {
+    switch (address.kind) {
+      case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
+      case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
+      default: return {};
+    }
+  }
 
   // The .sym text of the file's names and blocks together with the labels
   // the disassembly made (every offset set in both starts and targets)
@@ -96,12 +109,19 @@ class SymbolTable {
   std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits()); }
 
  private:
+  static constexpr std::uint32_t kMemoryFirst = 0x8000;
+
+  std::string_view FindNameAtRomOffset(std::int64_t offset) const;
+  std::string_view FindNameAtMemory(std::uint32_t address) const;
+
   std::vector<Entry> names_;
   std::vector<SymBlock> blocks_;
   std::vector<std::size_t> by_offset_;
   std::vector<std::size_t> by_memory_;  // names at 8000-FFFF, by address, lowest bank first
   std::vector<RegisterName> registers_;  // by address
   std::int64_t rom_length_ = 0;
+  ByteBits named_offsets_;                        // of the ROM's offsets
+  ByteBits named_memory_{0x10000 - kMemoryFirst};  // of 8000-FFFF
 };
 
 }  // namespace gbtrox

@@ -75,8 +75,10 @@ class Tracer {
   // calls as paths of their own.
   void WalkPath(std::uint32_t offset, PathState state) {
     for (;;) {
-      if (map_[offset] == ByteRole::InstructionStart) return;  // walked already
-      if (map_[offset] == ByteRole::InstructionBody) return Report(TraceFindingKind::Overlap, offset);
+      if (map_.IsCode(offset)) {
+        if (map_.IsStart(offset)) return;  // walked already
+        return Report(TraceFindingKind::Overlap, offset);
+      }
       if (InHeader(offset)) return Report(TraceFindingKind::IntoHeader, offset);
       const std::uint8_t opcode = rom_[offset];
       const OpcodeEntry& entry = PrimaryTable[opcode];
@@ -84,9 +86,13 @@ class Tracer {
       const std::uint32_t length = detail::kLengths[opcode];
       const std::uint32_t end = EndOfBankOrFile(offset);
       if (offset + length > end) return Report(TraceFindingKind::CutInstruction, offset);
-      for (std::uint32_t i = 1; i < length; ++i) {
-        if (map_[offset + i] != ByteRole::Data) return Report(TraceFindingKind::Overlap, offset);
-        if (InHeader(offset + i)) return Report(TraceFindingKind::IntoHeader, offset);
+      // The first of the instruction's other bytes that is code already,
+      // or in the header: the earlier one ends the path, code first.
+      const std::uint32_t code_at = map_.FirstCodeAfter(offset, length);
+      const std::uint32_t header_at = offset < kHeaderFirst ? kHeaderFirst - offset : length;
+      if (code_at < length || header_at < length) [[unlikely]] {
+        return Report(code_at <= header_at ? TraceFindingKind::Overlap : TraceFindingKind::IntoHeader,
+                      offset);
       }
       map_.MarkInstruction(offset, length);
       ApplyEffects(kRegisterEffects[opcode], offset, state);
@@ -214,7 +220,7 @@ class Tracer {
     if (!RomOffsetOf(bank, target, offset) || offset >= size_) {
       return Report(TraceFindingKind::OutsideRom, from, target, bank);
     }
-    if (map_[offset] != ByteRole::InstructionStart) worklist_.push_back({offset, state});
+    if (!map_.IsStart(offset)) worklist_.push_back({offset, state});
   }
 
   std::span<const std::uint8_t> rom_;

@@ -6,6 +6,7 @@
 // reaches is data.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,10 +39,20 @@ class TraceCodeMap {
     return starts_.Test(at) ? ByteRole::InstructionStart : ByteRole::InstructionBody;
   }
 
+  bool IsCode(std::uint32_t offset) const { return code_.Test(offset); }
+  bool IsStart(std::uint32_t offset) const { return starts_.Test(offset); }
+
+  // Of the `length` bytes from offset, the index of the first after the
+  // first that is code, or length when none is.
+  std::uint32_t FirstCodeAfter(std::uint32_t offset, std::uint32_t length) const {
+    const std::uint64_t rest = code_.BitsFrom(offset, static_cast<int>(length)) >> 1;
+    return rest == 0 ? length : static_cast<std::uint32_t>(std::countr_zero(rest)) + 1;
+  }
+
   // Marks the instruction of `length` bytes at offset.
   void MarkInstruction(std::uint32_t offset, std::uint32_t length) {
     starts_.Set(offset);
-    for (std::uint32_t i = 0; i < length; ++i) code_.Set(offset + i);
+    code_.SetFrom(offset, static_cast<int>(length));
   }
 
   const ByteBits& code() const { return code_; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -137,6 +138,22 @@ class LabelsInBoth {
   std::int64_t next_ = 0;
 };
 
+namespace detail {
+
+// The length of each opcode's instruction, 0 for the opcodes the CPU does
+// not define: one load tells the walk both.
+consteval std::array<std::uint8_t, 0x100> MakeDefinedLengths() {
+  std::array<std::uint8_t, 0x100> lengths{};
+  for (std::size_t opcode = 0; opcode < lengths.size(); ++opcode) {
+    lengths[opcode] = PrimaryTable[opcode].Flow == FlowKind::Undefined ? 0 : kLengths[opcode];
+  }
+  return lengths;
+}
+
+inline constexpr std::array<std::uint8_t, 0x100> kDefinedLengths = MakeDefinedLengths();
+
+}  // namespace detail
+
 // The writer's side, a class with:
 //   void BankStart(std::uint32_t bank);        (only with banks_apart)
 //   void Label(const LabelRecord& label, std::int64_t item_offset);
@@ -183,24 +200,26 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
       const std::int64_t code_end = map.CodeEnd(offset, stretch_end);
       while (offset < code_end) {
         const std::uint8_t opcode = window.ReadRomByte(offset + 1);
-        const std::uint8_t size = detail::kLengths[opcode];
+        const std::uint8_t size =
+            kRules.undefined_as_data ? detail::kDefinedLengths[opcode] : detail::kLengths[opcode];
         if constexpr (kRules.undefined_as_data) {
-          if (PrimaryTable[opcode].Flow == FlowKind::Undefined) [[unlikely]] {
+          if (size == 0) [[unlikely]] {
             data(window, offset, offset + 1, DataReason::Undefined);
             ++offset;
             continue;
           }
         }
         if constexpr (kRules.banks_apart) {
-          if (offset + size > stretch_end) [[unlikely]] {
-            data(window, offset, stretch_end,
-                 stretch_end == length ? DataReason::CutByFileEnd : DataReason::RunsOverBank);
-            offset = stretch_end;
-            break;
-          }
+          // The code ends at the bank's end or before: an instruction over
+          // it runs over the bank (or the file) or into data.
           if (offset + size > code_end) [[unlikely]] {
-            data(window, offset, code_end, DataReason::RunsIntoData);
-            offset = code_end;
+            const bool over_bank = offset + size > stretch_end;
+            const std::int64_t end = over_bank ? stretch_end : code_end;
+            data(window, offset, end,
+                 !over_bank               ? DataReason::RunsIntoData
+                 : stretch_end == length ? DataReason::CutByFileEnd
+                                         : DataReason::RunsOverBank);
+            offset = end;
             break;
           }
         }
