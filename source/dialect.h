@@ -34,6 +34,11 @@ struct BankLayout {
   // origin, the definition of BANKnn.
   void (*begin_bank)(SourceLines& lines, const Dialect& dialect, std::uint32_t bank,
                      std::int64_t rom_length, const LabelNames& names);
+  // How an operand of the instruction at from_offset names the label at
+  // label_offset: for a jr (relative), the place it jumps to; otherwise
+  // (jp, call, a memory operand) the label's CPU address. Returns the end.
+  char* (*label_operand)(char* out, const LabelNames& names, std::int64_t label_offset,
+                         std::int64_t from_offset, bool relative);
   // What the opening comment says of the labels and of the BANKnn symbols.
   std::string_view labels_note;
 };
@@ -48,6 +53,7 @@ struct Dialect {
   std::string_view hex_prefix;        // before a hexadecimal number
   std::string_view immediate_prefix;  // before an immediate value
   std::string_view byte_directive;    // the start of a line of data bytes
+  std::string_view here;              // the address of the instruction it stands in
   // A constant's definition: constant_before, the name, constant_between,
   // the value.
   std::string_view constant_before;

@@ -22,6 +22,20 @@ constexpr std::string_view kShiftedLabels =
     "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
     "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
 
+// A label of bank nn stands at a place that less BANKnn is its CPU address.
+// A jr within its bank names the label: the assembler counts the distance.
+// From a switched bank into bank 00 it names the place in its own bank's
+// numbering that stands for that CPU address.
+char* ShiftedLabelOperand(char* out, const LabelNames& names, std::int64_t label_offset,
+                          std::int64_t from_offset, bool relative) {
+  const std::uint32_t from = BankOf(from_offset);
+  if (relative && BankOf(label_offset) == from) return names.Write(label_offset, out);
+  out = names.WriteAddress(label_offset, out);
+  if (!relative) return out;
+  *out++ = '+';
+  return names.WriteBankSymbol(from, out);
+}
+
 // GNU as: one section, every bank at its place in the file. BANKnn is a
 // place in the section, so that a label less it is a plain number and the
 // object needs no relocation.
@@ -39,7 +53,8 @@ void GasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank
   lines.End(Put(line, bank == 0 ? " = ." : " = . - 0x4000"));
 }
 
-constexpr BankLayout kGasLayout{&GasOpening, &FileShift, &GasBeginBank, kShiftedLabels};
+constexpr BankLayout kGasLayout{&GasOpening, &FileShift, &GasBeginBank, &ShiftedLabelOperand,
+                                kShiftedLabels};
 
 // sdasgb: a ROM of up to two banks is one absolute area from 0000. A larger
 // one puts each bank in an absolute area of its own at the linker address
@@ -71,7 +86,8 @@ void SdasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t ban
   lines.End(PutHex(line, dialect.hex_prefix, static_cast<std::uint64_t>(shift), 4));
 }
 
-constexpr BankLayout kSdasLayout{&SdasOpening, &SdasShift, &SdasBeginBank, kShiftedLabels};
+constexpr BankLayout kSdasLayout{&SdasOpening, &SdasShift, &SdasBeginBank, &ShiftedLabelOperand,
+                                 kShiftedLabels};
 
 }  // namespace
 
@@ -85,6 +101,7 @@ constinit const Dialect kGasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "",
     .byte_directive = "\t.db\t",
+    .here = ".",
     .constant_before = "",
     .constant_between = " = ",
     .stop_takes_two_bytes = false,
@@ -106,6 +123,7 @@ constinit const Dialect kSdasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "#",
     .byte_directive = "\t.db\t",
+    .here = ".",
     .constant_before = "",
     .constant_between = " = ",
     .stop_takes_two_bytes = true,

@@ -267,18 +267,7 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   const bool relative = fields.form == OperandForm::Rel8;
   const JumpTarget target = JumpTargetOf(offset, fields, length_);
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
-    const std::uint32_t from = BankOf(offset);
-    const std::uint32_t to = BankOf(target.offset);
-    // A jr within its bank names the label: the assembler counts the distance.
-    if (relative && to == from) return names_.Write(target.offset, out);
-    out = names_.WriteAddress(target.offset, out);
-    if (relative) {
-      // From a switched bank into bank 00: the place in this bank's
-      // numbering that stands for that CPU address.
-      *out++ = '+';
-      out = names_.WriteBankSymbol(from, out);
-    }
-    return out;
+    return dialect_.layout.label_operand(out, names_, target.offset, offset, relative);
   }
   if (options_.symbols != nullptr && target.offset >= 0) {
     // A name that is no label is a constant with the CPU address. A jr
@@ -288,13 +277,13 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     const std::string_view name = options_.symbols->NameAtRomOffset(target.offset);
     if (!name.empty()) {
       if (!relative) return Put(out, name);
-      out = Put(Put(Put(out, ".+("), name), "-");
+      out = Put(Put(Put(Put(out, dialect_.here), "+("), name), "-");
       return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
     }
   }
   if (!relative) return Hex<4>(out, fields.operand);
   const int step = 2 + fields.displacement();  // from the jr's own first byte
-  out = Put(out, step < 0 ? ".-" : ".+");
+  out = Put(Put(out, dialect_.here), step < 0 ? "-" : "+");
   return Hex<2>(out, static_cast<std::uint64_t>(step < 0 ? -step : step));
 }
 
@@ -341,9 +330,7 @@ char* Writer::NamedAddress(char* out, std::int64_t offset, const InstructionFiel
   const std::string_view name = options_.symbols->NameFor(where);
   if (name.empty()) return nullptr;
   if (where.kind == ResolvedAddress::Rom && map_.HasLabel(where.value)) {
-    out = names_.Write(where.value, out);
-    *out++ = '-';
-    return names_.WriteBankSymbol(BankOf(where.value), out);  // the label's CPU address
+    return dialect_.layout.label_operand(out, names_, where.value, offset, false);
   }
   return Put(out, name);
 }

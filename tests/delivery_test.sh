@@ -43,6 +43,15 @@ for i in "${!pages[@]}"; do
       grep -qF -- "*$option*" "$packaging/man/$page.1.scd"
   done
 done
+# The syntaxes: the choices --help gives --syntax come from the program's
+# list of dialects; the manual page describes each.
+syntaxes=$("$cli" --help | sed -n 's/^ *--syntax [^:]*:{\([^}]*\)}.*/\1/p' | tr ',' ' ')
+check "gbtrox-cli --help lists the choices of --syntax" test -n "$syntaxes"
+for syntax in $syntaxes; do
+  check "gbtrox-cli(1) describes --syntax $syntax" \
+    grep -qE -- "^\*--syntax\* .*\*$syntax\*" "$packaging/man/gbtrox-cli.1.scd"
+done
+
 if ! command -v scdoc >/dev/null || ! command -v man >/dev/null; then
   skip "rendering the manual pages: scdoc or man is missing (Debian packages scdoc, man-db)"
 else
@@ -78,6 +87,9 @@ else
   for option in $(help_options "$cli" | grep -- '^--'); do
     check "Tab after -- offers $option" grep -qxF -- "$option" <<<"$offered"
   done
+  offered=$(complete_line "$cli" --syntax "")
+  check "Tab after --syntax offers the syntaxes --help lists (offered: $offered)" \
+    test "$offered" = "$(tr ' ' '\n' <<<"$syntaxes")"
   offered=$(complete_line "$cli" --no-h)
   check "Tab completes --no-h to --no-hex alone (offered: $offered)" test "$offered" = "--no-hex"
   mkdir "$work/roms" && : >"$work/roms/tetris.gb"
