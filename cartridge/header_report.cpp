@@ -47,8 +47,8 @@ bool IsCodeCharacter(std::uint8_t byte) {
 
 }  // namespace
 
-void CartridgeHeader::Read(std::span<const std::uint8_t> bytes) {
-  const auto first = static_cast<std::size_t>(rom_size_);
+void CartridgeHeader::Read(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  const auto first = static_cast<std::size_t>(offset);
   for (std::size_t i = 0; first + i < kHeaderEnd && i < bytes.size(); ++i) {
     header_[first + i] = bytes[i];
   }
@@ -59,7 +59,13 @@ void CartridgeHeader::Read(std::span<const std::uint8_t> bytes) {
     if (own >= first && own - first < bytes.size()) sum -= bytes[own - first];
   }
   global_sum_ = static_cast<std::uint16_t>(global_sum_ + sum);
-  rom_size_ += static_cast<std::int64_t>(bytes.size());
+  rom_size_ = std::max(rom_size_, offset + static_cast<std::int64_t>(bytes.size()));
+}
+
+void CartridgeHeader::Add(const CartridgeHeader& part) {
+  for (std::size_t i = 0; i < header_.size(); ++i) header_[i] |= part.header_[i];
+  global_sum_ = static_cast<std::uint16_t>(global_sum_ + part.global_sum_);
+  rom_size_ = std::max(rom_size_, part.rom_size_);
 }
 
 CartridgeHeader HeaderOf(std::span<const std::uint8_t> rom) {

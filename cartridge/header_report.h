@@ -17,7 +17,12 @@ namespace gbtrox {
 class CartridgeHeader {
  public:
   // Takes the next bytes of the ROM, from its first byte on, in order.
-  void Read(std::span<const std::uint8_t> bytes);
+  void Read(std::span<const std::uint8_t> bytes) { Read(rom_size_, bytes); }
+
+  // Takes the bytes of the ROM from offset on; the parts of a ROM may come
+  // in any order (Add joins what other headers took), each byte once.
+  void Read(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  void Add(const CartridgeHeader& part);
 
   std::span<const std::uint8_t> bytes() const { return header_; }
   std::int64_t rom_size() const { return rom_size_; }

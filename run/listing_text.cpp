@@ -25,25 +25,6 @@ void UseBankAddressTarget(std::int64_t offset, std::uint8_t opcode, std::uint16_
   text.operand_size = static_cast<std::uint8_t>(out - text.operand.data());
 }
 
-ResolvedAddress OperandTarget(const InstructionRecord& instruction, std::int64_t rom_length) {
-  const std::int64_t offset = instruction.offset();
-  const std::uint8_t low = instruction.Byte(1);
-  switch (instruction.record().Operand) {
-    case OperandKind::Relative8:
-      return {ResolvedAddress::Rom, offset + 2 + static_cast<std::int8_t>(low)};
-    case OperandKind::Jump16:
-    case OperandKind::Address16:
-      return ResolveCpuAddress(offset, low | (std::uint32_t{instruction.Byte(2)} << 8),
-                               rom_length);
-    case OperandKind::HighPage8:
-      return {ResolvedAddress::Memory, 0xFF00 + std::int64_t{low}};
-    case OperandKind::Vector:
-      return {ResolvedAddress::Rom, instruction.record().Vector};
-    default:
-      return {};
-  }
-}
-
 char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
                      std::int64_t instruction_offset, int bank_digits, char* out) {
   std::memcpy(out, name.data(), name.size());

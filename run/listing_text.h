@@ -41,7 +41,25 @@ constexpr bool GoesTo(OperandKind kind) {
 
 // The target such an operand uses, as the instruction at its offset with
 // its bytes reaches it.
-ResolvedAddress OperandTarget(const InstructionRecord& instruction, std::int64_t rom_length);
+inline ResolvedAddress OperandTarget(const InstructionRecord& instruction,
+                                     std::int64_t rom_length) {
+  const std::int64_t offset = instruction.offset();
+  const std::uint8_t low = instruction.Byte(1);
+  switch (instruction.record().Operand) {
+    case OperandKind::Relative8:
+      return {ResolvedAddress::Rom, offset + 2 + static_cast<std::int8_t>(low)};
+    case OperandKind::Jump16:
+    case OperandKind::Address16:
+      return ResolveCpuAddress(offset, low | (std::uint32_t{instruction.Byte(2)} << 8),
+                               rom_length);
+    case OperandKind::HighPage8:
+      return {ResolvedAddress::Memory, 0xFF00 + std::int64_t{low}};
+    case OperandKind::Vector:
+      return {ResolvedAddress::Rom, instruction.record().Vector};
+    default:
+      return {};
+  }
+}
 
 // A label line: "Name:" for a name at the instruction's first byte,
 // "Name = 0151" (the ROM offset, as jump targets are written; with bank
@@ -142,13 +160,21 @@ class NamedText {
       : unnamed_(options, bank_digits),
         opcode_column_({.Hex = false, .Dec = false, .Opc = options.Opc, .Ins = false}),
         names_(names),
-        instructions_(options.Ins) {}
+        instructions_(options.Ins) {
+    // An operand can show a name only where the table has names of its kind.
+    for (std::size_t opcode = 0; opcode < may_name_.size(); ++opcode) {
+      const OperandKind kind = PrimaryTable[opcode].Operand;
+      const bool rom = kind == OperandKind::Relative8 || kind == OperandKind::Vector ||
+                       kind == OperandKind::Jump16 || kind == OperandKind::Address16;
+      const bool memory = kind == OperandKind::HighPage8 || kind == OperandKind::Jump16 ||
+                          kind == OperandKind::Address16;
+      may_name_[opcode] = (rom && names.HasRomNames()) || (memory && names.HasMemoryNames());
+    }
+  }
 
   GBTROX_ALWAYS_INLINE char* Write(const InstructionRecord& instruction,
                                     char* __restrict out) const {
-    if (!detail::kNamedSpellings[instruction.opcode].named) [[likely]] {
-      return unnamed_.Write(instruction, out);
-    }
+    if (!may_name_[instruction.opcode]) [[likely]] return unnamed_.Write(instruction, out);
     return WriteNamed(instruction, out);
   }
 
@@ -172,6 +198,7 @@ class NamedText {
   ListingLineFormatter opcode_column_;
   const SymbolTable& names_;
   bool instructions_;
+  std::array<bool, 256> may_name_{};
 };
 
 }  // namespace gbtrox

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/path_text.h"
 #include "cartridge/header_fields.h"
@@ -48,23 +53,26 @@ std::string CommentText(std::string_view text) {
 template <class Writer, class Labels>
 std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, Labels& labels,
                            Writer& writer, ProgressReceiver* progress,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, WalkRange range) {
   const std::int64_t length = windows.length();
   const std::int64_t header_first = std::min(kHeaderStart, length);
   const std::int64_t header_end = std::min(kHeaderEnd, length);
   if (code == nullptr) {
     const CodeOutside map(header_first, header_end);
-    return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop);
+    return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
   }
   const CodeWhereSet map(*code, header_first, header_end);
-  return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop);
+  return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
 }
 
-// The label pass: every instruction start, and every jump target in a known
-// bank.
+// The label pass over a part of the ROM: every instruction start, and
+// every jump target in a known bank. A jump reaches its own bank or bank
+// 00, so a part without bank 00 keeps the targets there apart, for them to
+// be joined with the others' once every part is walked.
 class LabelFinder {
  public:
-  explicit LabelFinder(LabelMap& map) : map_(map) {}
+  LabelFinder(LabelMap& map, const WalkRange& part)
+      : map_(map), part_(part), bank0_targets_(part.first == 0 ? 0 : kBankSize) {}
 
   void BankStart(std::uint32_t) {}
   void Label(const LabelRecord&, std::int64_t) {}
@@ -72,14 +80,94 @@ class LabelFinder {
     map_.MarkInstructionStart(instruction.offset());
     if (!IsJump(instruction.opcode)) return;
     const JumpTarget target = JumpTargetOf(instruction.offset(), instruction.Fields(), map_.length());
-    if (target.offset >= 0) map_.MarkJumpTarget(target.offset);
+    if (target.offset < 0) return;
+    if (target.offset >= part_.first) {
+      map_.MarkJumpTarget(target.offset);
+    } else {
+      bank0_targets_.Set(target.offset);
+    }
   }
   void Data(const DataRecord&) {}
   void WindowEnd() {}
 
+  // Puts the targets in bank 00 into the map; once the part of bank 00 is
+  // walked.
+  void JoinBank0Targets() const {
+    const std::int64_t end = bank0_targets_.size();
+    for (std::int64_t at = bank0_targets_.FindSet(0, end); at < end;
+         at = bank0_targets_.FindSet(at + 1, end)) {
+      map_.MarkJumpTarget(at);
+    }
+  }
+
  private:
   LabelMap& map_;
+  WalkRange part_;
+  ByteBits bank0_targets_;
 };
+
+// The bytes of a part of the ROM for the header's comments: the header's
+// own, and the global checksum's sum over the whole ROM.
+void ReadHeaderPart(FileWindows& windows, const WalkRange& part, CartridgeHeader& header) {
+  for (std::int64_t offset = part.first; offset < part.end; offset += kWindowSize) {
+    const RomWindow window = windows.At(offset);
+    header.Read(offset, {window.bytes, static_cast<std::size_t>(
+                                           std::min(kWindowSize, part.end - offset))});
+  }
+}
+
+// The label pass and the reading of the header, their parts done at once
+// on up to kLabelPassThreads threads: every bank begins afresh, so the
+// parts of a ROM are independent, and the instruction starts of each lie in
+// words of bits of its own.
+constexpr unsigned kLabelPassThreads = 4;
+
+void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
+                CartridgeHeader& header) {
+  const std::int64_t length = windows.length();
+  const std::int64_t windows_count = (length + kWindowSize - 1) / kWindowSize;
+  const unsigned wanted = std::min<unsigned>(
+      {kLabelPassThreads, std::max(1u, std::thread::hardware_concurrency()),
+       static_cast<unsigned>(std::max<std::int64_t>(1, windows_count / 4))});
+  const std::int64_t per_part = (windows_count + wanted - 1) / wanted * kWindowSize;
+  std::vector<WalkRange> parts;
+  for (std::int64_t first = 0; first < length; first += per_part) {
+    parts.push_back({first, std::min(length, first + per_part)});
+  }
+  if (parts.empty()) parts.push_back({0, 0});
+  std::vector<LabelFinder> finders;
+  for (const WalkRange& part : parts) finders.emplace_back(map, part);
+  std::vector<CartridgeHeader> headers(parts.size());
+  std::vector<std::exception_ptr> failures(parts.size());
+  const bool whole_header = length >= kHeaderEnd;
+  const auto walk_part = [&](std::size_t i, FileWindows& part_windows) {
+    try {
+      NoLabels none;
+      WalkForSource(part_windows, code, none, finders[i], nullptr, nullptr, parts[i]);
+      if (whole_header) ReadHeaderPart(part_windows, parts[i], headers[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::vector<FileWindows> part_windows;
+  std::vector<std::thread> helpers;
+  part_windows.reserve(parts.size());
+  for (std::size_t i = 1; i < parts.size(); ++i) part_windows.push_back(windows.Another());
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    try {
+      helpers.emplace_back(walk_part, i, std::ref(part_windows[i - 1]));
+    } catch (const std::system_error&) {
+      walk_part(i, part_windows[i - 1]);  // no thread to be had: this one walks it
+    }
+  }
+  walk_part(0, windows);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  for (const LabelFinder& finder : finders) finder.JoinBank0Targets();
+  for (const CartridgeHeader& part : headers) header.Add(part);
+}
 
 // A short text copied with one fixed-size move: the pieces every line of
 // a source is made of, taken from the dialect once per source.
@@ -450,18 +538,8 @@ SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
       names_(BankDigits(windows.length())) {}
 
 void SourceOutput::Prepare() {
-  LabelFinder finder(labels_);
-  NoLabels none;
-  WalkForSource(windows_, code_, none, finder, nullptr, nullptr);
+  FindLabels(windows_, code_, labels_, header_);
   if (options_.symbols != nullptr) NameSourceLabels(*options_.symbols, labels_, names_);
-  // The header's comments: its bytes, and the checksum over the whole ROM.
-  if (windows_.length() >= kHeaderEnd) {
-    for (std::int64_t offset = 0; offset < windows_.length(); offset += kWindowSize) {
-      const RomWindow window = windows_.At(offset);
-      header_.Read({window.bytes, static_cast<std::size_t>(
-                                      std::min(kWindowSize, windows_.length() - offset))});
-    }
-  }
 }
 
 std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
@@ -469,7 +547,8 @@ std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
   Writer writer(windows_.length(), labels_, names_, header_, options_, out);
   writer.Opening();
   LabelsInBoth labels(labels_.starts(), labels_.targets());
-  const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop);
+  const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop,
+                                             WalkRange{0, windows_.length()});
   writer.WindowEnd();
   return reached;
 }

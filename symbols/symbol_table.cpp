@@ -81,16 +81,6 @@ std::string PortableName(std::string_view name) {
   return portable;
 }
 
-ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
-                                  std::int64_t rom_length) {
-  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
-  if (address < 0x4000) return {ResolvedAddress::Rom, address};
-  const std::int64_t bank = instruction / kRomBankSize;
-  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
-  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
-  return {};
-}
-
 SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length)
     : blocks_(file.blocks), rom_length_(rom_length) {
   std::unordered_set<std::string> taken;

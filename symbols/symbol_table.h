@@ -41,8 +41,15 @@ struct ResolvedAddress {
 // when it lies in a switched bank, or bank 01 when the ROM has no other
 // (32 KiB or less); from bank 00 into a larger ROM it is Unknown. 8000-FFFF
 // is Memory.
-ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
-                                  std::int64_t rom_length);
+inline ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+                                         std::int64_t rom_length) {
+  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
+  if (address < 0x4000) return {ResolvedAddress::Rom, address};
+  const std::int64_t bank = instruction / kRomBankSize;
+  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
+  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
+  return {};
+}
 
 class SymbolTable {
  public:
@@ -65,8 +72,11 @@ class SymbolTable {
   // file gives to another place is left out.
   SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length);
 
-  // Whether any operand or place can have a name.
+  // Whether any operand or place can have a name; a place in the ROM; a
+  // place in RAM or the registers.
   bool HasNames() const { return !names_.empty() || !registers_.empty(); }
+  bool HasRomNames() const { return !by_offset_.empty(); }
+  bool HasMemoryNames() const { return !by_memory_.empty() || !registers_.empty(); }
   std::int64_t rom_length() const { return rom_length_; }
 
   // The names of the file, in the order of the file, with their portable names.
@@ -85,6 +95,7 @@ class SymbolTable {
   // The name an operand shows for an address; empty when it has none. Most
   // addresses have none, which a bit per place says at once.
   std::string_view NameAtRomOffset(std::int64_t offset) const {
+    if (by_offset_.empty()) return {};
     if (offset >= 0 && offset < named_offsets_.size() && !named_offsets_.Test(offset)) return {};
     return FindNameAtRomOffset(offset);
   }

@@ -154,6 +154,14 @@ inline constexpr std::array<std::uint8_t, 0x100> kDefinedLengths = MakeDefinedLe
 
 }  // namespace detail
 
+// The part of the ROM a walk covers: from `first`, divisible by
+// kWindowSize, to `end`. With banks apart, the parts of a ROM can be walked
+// each on its own, every bank beginning afresh.
+struct WalkRange {
+  std::int64_t first;
+  std::int64_t end;
+};
+
 // The writer's side, a class with:
 //   void BankStart(std::uint32_t bank);        (only with banks_apart)
 //   void Label(const LabelRecord& label, std::int64_t item_offset);
@@ -161,11 +169,13 @@ inline constexpr std::array<std::uint8_t, 0x100> kDefinedLengths = MakeDefinedLe
 //   void Data(const DataRecord& data);
 //   void WindowEnd();                          (the records so far are whole)
 //
-// Walks the ROM of `windows` and returns the offset reached: the ROM's
-// length when it walked it whole, less once *stop turned true.
+// Walks the ROM of `windows` (or the part `range` of it) and returns the
+// offset reached: the end when it walked it whole, less once *stop turned
+// true.
 template <WalkRules kRules, class Windows, class Map, class Labels, class Writer>
 std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& writer,
-                     ProgressReceiver* progress, const std::atomic<bool>* stop) {
+                     ProgressReceiver* progress, const std::atomic<bool>* stop,
+                     WalkRange range) {
   const std::int64_t length = windows.length();
   ProgressSteps progress_steps(length, progress);
   // Labels before the record that covers [first, end); none past the file.
@@ -185,11 +195,11 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
     }
   };
 
-  std::int64_t offset = 0;
-  while (offset < length) {
+  std::int64_t offset = range.first;
+  while (offset < range.end) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return offset;
     const RomWindow window = windows.At(offset);
-    const std::int64_t window_end = std::min(window.offset() + kWindowSize, length);
+    const std::int64_t window_end = std::min(window.offset() + kWindowSize, range.end);
     while (offset < window_end) {
       // The stretch the next run of code or data may fill.
       std::int64_t stretch_end = window_end;
@@ -238,7 +248,14 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
     }
     writer.WindowEnd();  // before the next window's read, which may fail
   }
-  return std::min(offset, length);
+  return std::min(offset, range.end);
+}
+
+template <WalkRules kRules, class Windows, class Map, class Labels, class Writer>
+std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& writer,
+                     ProgressReceiver* progress, const std::atomic<bool>* stop) {
+  return WalkRom<kRules>(windows, map, labels, writer, progress, stop,
+                         WalkRange{0, windows.length()});
 }
 
 }  // namespace gbtrox

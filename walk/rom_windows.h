@@ -44,6 +44,10 @@ class FileWindows {
 
   std::int64_t length() const { return length_; }
 
+  // Windows of the same file with a buffer of their own, for a walk on
+  // another thread.
+  FileWindows Another() const { return FileWindows(fd_, length_, path_); }
+
   // The window that holds the byte at offset, which lies within the file.
   // A read failure, or a file that became shorter, is thrown as RunFailure.
   RomWindow At(std::int64_t offset);
