@@ -12,8 +12,9 @@
 //   NAME.err      standard error, when the case pins it
 // The run happens in a folder of its own holding copies of the files the
 // flags name, so the header names the ROM as the flags give it and nothing
-// the run writes can land on a golden file. NAME.disabled holds the reason a
-// case is skipped for now.
+// the run writes can land on a golden file. NAME.disabled holds why a case
+// is skipped for now (the fault it shows); such a case still runs, and once
+// it gives its files the test says to enable it again.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,55 +169,70 @@ class Case : public ::testing::TestWithParam<CaseFiles> {
     return kGoldenDir / (GetParam().name + extension);
   }
 
-  void ExpectSame(const fs::path& expected_path, const std::string& actual,
-                  const std::string& what) const {
-    const std::string expected = ReadFile(expected_path);
-    EXPECT_TRUE(expected == actual)
-        << what << " is not " << expected_path.filename().string() << ": "
-        << FirstDifference(expected, actual);
+  // Runs the case; every output that is not its golden file, with where it
+  // parts from it (none: the case holds).
+  std::vector<std::string> Mismatches() const {
+    const CaseFiles& files = GetParam();
+    const OutputKind* main_output = nullptr;
+    for (const OutputKind& kind : kMainOutputs) {
+      if (!fs::exists(Expected(kind.extension))) continue;
+      if (main_output != nullptr) return {files.name + " has two main outputs"};
+      main_output = &kind;
+    }
+    if (main_output == nullptr) return {files.name + " has no .lst, .s or .txt"};
+
+    std::vector<std::string> arguments = files.arguments;
+    // The inputs the flags name, but never a file the run is to write.
+    for (const std::string& word : arguments) {
+      if (NamesAGoldenFile(word) && word != files.name + kWrittenSym) {
+        fs::copy_file(kGoldenDir / word, work_ / word);
+      }
+    }
+    const std::string output_name = files.name + main_output->extension;
+    if (main_output->is_operand) arguments.push_back(output_name);
+
+    const int status = RunCli(work_, arguments);
+    const std::string errors = ReadFile(work_ / "stderr");
+    if (status != 0) {
+      return {"gbtrox-cli exited with " + std::to_string(status) + ": " + errors};
+    }
+    std::vector<std::string> mismatches;
+    const auto compare = [&](const char* extension, const fs::path& actual_path) {
+      if (!fs::exists(actual_path)) {
+        mismatches.push_back("nothing was written for " + files.name + extension);
+        return;
+      }
+      const std::string expected = ReadFile(Expected(extension));
+      const std::string actual = ReadFile(actual_path);
+      if (expected != actual) {
+        mismatches.push_back(files.name + extension + ", " + FirstDifference(expected, actual));
+      }
+    };
+    compare(main_output->extension,
+            main_output->is_operand ? work_ / output_name : work_ / "stdout");
+    if (fs::exists(Expected(kWrittenSym))) {
+      compare(kWrittenSym, work_ / (files.name + kWrittenSym));
+    }
+    if (fs::exists(Expected(kStandardError))) compare(kStandardError, work_ / "stderr");
+    return mismatches;
   }
 
   fs::path work_;
 };
 
 TEST_P(Case, Outputs) {
-  const CaseFiles& files = GetParam();
+  const std::vector<std::string> mismatches = Mismatches();
   if (fs::exists(Expected(".disabled"))) {
-    GTEST_SKIP() << ReadFile(Expected(".disabled"));
-  }
-  const OutputKind* main_output = nullptr;
-  for (const OutputKind& kind : kMainOutputs) {
-    if (!fs::exists(Expected(kind.extension))) continue;
-    ASSERT_EQ(main_output, nullptr) << files.name << " has two main outputs";
-    main_output = &kind;
-  }
-  ASSERT_NE(main_output, nullptr) << files.name << " has no .lst, .s or .txt";
-
-  std::vector<std::string> arguments = files.arguments;
-  // The inputs the flags name, but never a file the run is to write.
-  for (const std::string& word : arguments) {
-    if (NamesAGoldenFile(word) && word != files.name + kWrittenSym) {
-      fs::copy_file(kGoldenDir / word, work_ / word);
+    // A fault that has been mended shows here, so that its case is enabled again.
+    if (mismatches.empty()) {
+      ADD_FAILURE() << GetParam().name << " gives its files now: remove "
+                    << Expected(".disabled").filename().string();
+    } else {
+      GTEST_SKIP() << ReadFile(Expected(".disabled"));
     }
+    return;
   }
-  const std::string output_name = files.name + main_output->extension;
-  if (main_output->is_operand) arguments.push_back(output_name);
-
-  const int status = RunCli(work_, arguments);
-  const std::string errors = ReadFile(work_ / "stderr");
-  ASSERT_EQ(status, 0) << "gbtrox-cli exited with " << status << ": " << errors;
-
-  const std::string main_text =
-      ReadFile(main_output->is_operand ? work_ / output_name : work_ / "stdout");
-  ExpectSame(Expected(main_output->extension), main_text, "the output");
-  if (fs::exists(Expected(kWrittenSym))) {
-    EXPECT_TRUE(fs::exists(work_ / (files.name + kWrittenSym))) << "no .sym was written";
-    ExpectSame(Expected(kWrittenSym), ReadFile(work_ / (files.name + kWrittenSym)),
-               "the written .sym");
-  }
-  if (fs::exists(Expected(kStandardError))) {
-    ExpectSame(Expected(kStandardError), errors, "standard error");
-  }
+  for (const std::string& mismatch : mismatches) ADD_FAILURE() << mismatch;
 }
 
 // A name spelt wrongly would otherwise leave its file unread and its case
