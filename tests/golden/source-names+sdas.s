@@ -139,7 +139,7 @@ B00_0039:
 	ldh	(c),a
 	ld	a,(wCounter)
 	ld	a,(LY)
-	jr	.-0x7E
+	jr	.+(Inside-0x0040)
 	jp	c,Sub-BANK00
 	jp	z,Inside
 	jr	c,B00_001F
