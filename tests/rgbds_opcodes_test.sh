@@ -5,7 +5,7 @@
 # way. A wrong row is named by its line.
 # Usage: rgbds_opcodes_test.sh MAKE_RGBDS_OPCODES
 set -u
-make_opcodes=$1
+make_opcodes=$(realpath "$1")
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/rgbds_tools.sh
 source "$here/rgbds_tools.sh"
@@ -32,8 +32,10 @@ silent() {  # silent FILE: the program wrote nothing to it
 "$make_opcodes" . || { echo "FAIL: make_rgbds_opcodes"; exit 1; }
 if "$rgbasm" -o opcodes.o opcodes.asm 2>asm.err; then
   check "rgbasm assembles every row without a warning" silent asm.err
-  check "rgblink links them without a warning" \
-    bash -c '"$1" -p 0xFF -o rebuilt.gb opcodes.o 2>link.err && [ ! -s link.err ]' _ "$rgblink"
+  # A name rgbasm does not know (sp$05 is one) is rgblink's error.
+  "$rgblink" -p 0xFF -o rebuilt.gb opcodes.o 2>link.err
+  check "rgblink links them (status $?)" test -e rebuilt.gb
+  check "rgblink links them without a warning" silent link.err
   if difference=$(cmp rebuilt.gb expected.gb 2>&1); then
     check "the ROM is the bytes the lines stand for" true
   else
