@@ -50,6 +50,7 @@ rgbds_build() {  # rgbds_build ARCHIVE FOLDER
 rgbds_tools() {
   if command -v rgbasm >/dev/null && command -v rgblink >/dev/null &&
     command -v rgbfix >/dev/null; then
+    # shellcheck disable=SC2034  # read by the tests that source this file
     rgbasm=$(command -v rgbasm) rgblink=$(command -v rgblink) rgbfix=$(command -v rgbfix)
     return 0
   fi
@@ -75,6 +76,7 @@ rgbds_tools() {
       [ -x "$folder/rgbfix" ] || rgbds_build "$archive" "$folder" || return 1
     } 9>"$tools/rgbds.lock"
   fi
+  # shellcheck disable=SC2034  # read by the tests that source this file
   rgbasm=$folder/rgbasm rgblink=$folder/rgblink rgbfix=$folder/rgbfix
 }
 
