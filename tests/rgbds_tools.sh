@@ -32,12 +32,15 @@ rgbds_archive() {  # rgbds_archive TOP
 # then moved there whole, so that a build cut short leaves no FOLDER behind.
 rgbds_build() {  # rgbds_build ARCHIVE FOLDER
   local archive=$1 folder=$2 part log jobs
+  # Its Makefile's own flags, set here so that none of the caller's reach
+  # it: without NDEBUG some errors of the source end in a failed assertion.
+  local release_flags="-O3 -flto -DNDEBUG"
   part=$(mktemp -d "$folder.part-XXXXXX") || return 1
   log=$part/build.log
   jobs=$(nproc)
   [ "$jobs" -le 6 ] || jobs=6
   if ! tar -xzf "$archive" -C "$part" >"$log" 2>&1 ||
-    ! make -C "$part/rgbds-$rgbds_version" -j"$jobs" CXXFLAGS=-O2 LDFLAGS= \
+    ! make -C "$part/rgbds-$rgbds_version" -j"$jobs" "CXXFLAGS=$release_flags" LDFLAGS= \
       rgbasm rgblink rgbfix >>"$log" 2>&1; then
     echo "FAIL: building RGBDS $rgbds_version from $archive failed:" >&2
     tail -15 "$log" >&2
