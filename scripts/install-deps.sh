@@ -23,11 +23,13 @@ group_packages() {
       # pseudo-terminal of the progress bar tests and the file lock of the
       # command line's tests; the peers the tests compare with (objdump and
       # as for gbz80, sdcc's assembler, linker and Game Boy crt0, mGBA); the
-      # manual page, icon, completion, desktop entry and metainfo checks
+      # manual page, icon, completion, desktop entry and metainfo checks;
+      # the parser generator RGBDS is built with for the tests that
+      # assemble with it (tests/rgbds_tools.sh)
       echo googletest libgtest-dev libgmock-dev \
         xvfb xdotool x11-utils xauth openbox inotify-tools \
         bsdutils util-linux \
-        binutils-z80 sdcc sdcc-libraries mgba-sdl python3 \
+        binutils-z80 sdcc sdcc-libraries mgba-sdl python3 bison \
         scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
     fuzz)
       # libclang-rt-dev follows the release's default clang
