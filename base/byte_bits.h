@@ -58,6 +58,13 @@ class ByteBits {
     if (shift + count > 64) words_[word + 1] |= bits >> (64 - shift);
   }
 
+  // Clears every bit that is clear in other (of the same size).
+  void KeepWhereAlsoIn(const ByteBits& other) {
+    for (std::size_t i = 0; i < words_.size() && i < other.words_.size(); ++i) {
+      words_[i] &= other.words_[i];
+    }
+  }
+
   // How many bits are set.
   std::int64_t Count() const {
     std::int64_t count = 0;

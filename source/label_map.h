@@ -23,9 +23,18 @@ class LabelMap {
   // Bytes that a jr, jp or call reaches, in a bank that is known.
   void MarkJumpTarget(std::int64_t offset) { targets_.Set(offset); }
 
+  // Once every instruction start is marked: the targets that begin no
+  // instruction are dropped, so that a target is a label, found with one
+  // look at the bits. Targets marked later must begin an instruction.
+  void KeepLabelTargetsOnly() {
+    targets_.KeepWhereAlsoIn(starts_);
+    targets_are_labels_ = true;
+  }
+
   // A jump target that begins an instruction gets a label.
   bool HasLabel(std::int64_t offset) const {
-    return offset >= 0 && offset < length_ && starts_.Test(offset) && targets_.Test(offset);
+    if (offset < 0 || offset >= length_ || !targets_.Test(offset)) return false;
+    return targets_are_labels_ || starts_.Test(offset);
   }
 
   // Calls visit(offset) for every label, in file order.
@@ -41,6 +50,7 @@ class LabelMap {
   std::int64_t length_;
   ByteBits starts_;
   ByteBits targets_;
+  bool targets_are_labels_ = false;
 };
 
 }  // namespace gbtrox

@@ -166,6 +166,7 @@ void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
     if (failure) std::rethrow_exception(failure);
   }
   for (const LabelFinder& finder : finders) finder.JoinBank0Targets();
+  map.KeepLabelTargetsOnly();
   for (const CartridgeHeader& part : headers) header.Add(part);
 }
 

@@ -119,9 +119,15 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     if (pa.address != pb.address) return pa.address < pb.address;
     return pa.WrittenBank() < pb.WrittenBank();
   });
-  if (!by_offset_.empty()) named_offsets_ = ByteBits(rom_length);
+  if (!by_offset_.empty()) {
+    named_offsets_ = ByteBits(rom_length);
+    named_chunks_ = ByteBits((rom_length + kChunk - 1) / kChunk);
+  }
   for (const std::size_t index : by_offset_) {
-    if (names_[index].rom_offset < rom_length) named_offsets_.Set(names_[index].rom_offset);
+    const std::int64_t offset = names_[index].rom_offset;
+    if (offset >= rom_length) continue;
+    named_offsets_.Set(offset);
+    named_chunks_.Set(offset / kChunk);
   }
   for (const std::size_t index : by_memory_) {
     named_memory_.Set(names_[index].place.address - kMemoryFirst);

@@ -96,7 +96,10 @@ class SymbolTable {
   // addresses have none, which a bit per place says at once.
   std::string_view NameAtRomOffset(std::int64_t offset) const {
     if (by_offset_.empty()) return {};
-    if (offset >= 0 && offset < named_offsets_.size() && !named_offsets_.Test(offset)) return {};
+    if (offset >= 0 && offset < named_offsets_.size() &&
+        (!named_chunks_.Test(offset / kChunk) || !named_offsets_.Test(offset))) {
+      return {};
+    }
     return FindNameAtRomOffset(offset);
   }
   std::string_view NameAtMemory(std::uint32_t address) const {
@@ -121,6 +124,10 @@ class SymbolTable {
 
  private:
   static constexpr std::uint32_t kMemoryFirst = 0x8000;
+  // The ROM's offsets in chunks of this many, a bit each for the chunks
+  // with a name: small enough to stay in the processor's cache, so that
+  // most offsets are found unnamed there.
+  static constexpr std::int64_t kChunk = 64;
 
   std::string_view FindNameAtRomOffset(std::int64_t offset) const;
   std::string_view FindNameAtMemory(std::uint32_t address) const;
@@ -132,6 +139,7 @@ class SymbolTable {
   std::vector<RegisterName> registers_;  // by address
   std::int64_t rom_length_ = 0;
   ByteBits named_offsets_;                        // of the ROM's offsets
+  ByteBits named_chunks_;                         // of their chunks
   ByteBits named_memory_{0x10000 - kMemoryFirst};  // of 8000-FFFF
 };
 
