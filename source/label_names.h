@@ -55,7 +55,7 @@ class LabelNames {
   // The symbol of a switched bank's shift, BANKnn (see the source's opening).
   char* WriteBankSymbol(std::uint32_t bank, char* out) const {
     std::memcpy(out, "BANK", 4);
-    return WriteHex(bank, bank_digits_, out + 4);
+    return WriteHexAtLeast(bank, bank_digits_, out + 4);
   }
 
   // The CPU address of the label at offset as both assemblers read it,

@@ -450,8 +450,17 @@ char* Writer::WithOperand(const InstructionRecord& instruction, char* out) const
   if (spellings_.operand[instruction.opcode] == SourceOperand::CbPage) {
     return spellings_.cb[instruction.Byte(1)].CopyTo(out);
   }
+  // The fields as DecodeInstructionFields gives them, read without a
+  // branch on the form: every form left here has a byte, Imm16 a second.
+  InstructionFields fields;
+  fields.opcode = instruction.opcode;
+  fields.form = instruction.record().Form;
+  fields.length = instruction.length;
+  const auto high = static_cast<std::uint16_t>(
+      fields.form == OperandForm::Imm16 ? instruction.Byte(2) << 8 : 0);
+  fields.operand = static_cast<std::uint16_t>(instruction.Byte(1) | high);
   out = spellings_.before[instruction.opcode].CopyTo(out);
-  out = Operand(out, instruction.offset(), instruction.Fields());
+  out = Operand(out, instruction.offset(), fields);
   return spellings_.after[instruction.opcode].CopyTo(out);
 }
 

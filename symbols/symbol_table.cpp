@@ -62,14 +62,6 @@ std::string HexText(std::uint64_t value, int digits) {
 
 }  // namespace
 
-char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
-  const BankAddress where = BankAddressOf(rom_offset);
-  *out++ = 'B';
-  out = WriteHex(where.bank, bank_digits, out);
-  *out++ = '_';
-  return WriteHex(where.address, 4, out);
-}
-
 std::string PortableName(std::string_view name) {
   std::string portable;
   if (name.empty() || !IsLetter(name.front())) portable.push_back('L');

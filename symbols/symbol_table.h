@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/byte_bits.h"
+#include "decoder/bank_address.h"
+#include "decoder/hex_text.h"
 #include "symbols/sym_file.h"
 
 namespace gbtrox {
@@ -28,7 +30,13 @@ std::string PortableName(std::string_view name);
 // Writes the name the disassembly gives a label of its own at a ROM
 // offset, after its bank and CPU address (B01_4A2F, the bank in
 // bank_digits digits), and returns its end.
-char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out);
+inline char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
+  const BankAddress where = BankAddressOf(rom_offset);
+  *out++ = 'B';
+  out = WriteHexAtLeast(where.bank, bank_digits, out);
+  *out++ = '_';
+  return WriteHex4(where.address, out);
+}
 
 // Where an address that an instruction uses lies.
 struct ResolvedAddress {
