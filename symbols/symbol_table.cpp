@@ -193,7 +193,7 @@ std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& target
     for (; next < lines.size() && !before({bank, address, nullptr, {}}, lines[next].bank,
                                           lines[next].address);
          ++next) {
-      text += FormatSymLine(*lines[next].place, lines[next].text);
+      AppendSymLine(text, *lines[next].place, lines[next].text);
     }
   };
   const int bank_digits = BankDigits(rom_length_);
@@ -202,7 +202,7 @@ std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& target
     const SymPlace place = SymPlace::OfRomOffset(offset);
     file_lines_up_to(place.WrittenBank(), place.address);
     char name[32];
-    text += FormatSymLine(place, std::string_view(name, WriteMadeLabelName(offset, bank_digits, name)));
+    AppendSymLine(text, place, std::string_view(name, WriteMadeLabelName(offset, bank_digits, name)));
   });
   file_lines_up_to(UINT32_MAX, UINT16_MAX);
   return text;
