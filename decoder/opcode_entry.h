@@ -88,9 +88,13 @@ struct OpcodeEntry {
 
   // The mnemonic: the text up to its first blank ("jp" of "jp   nz,"); empty
   // for the prefix CB, whose text is the second page's.
+  // (A loop of its own: the library's find is no constant expression for
+  // GCC under the sanitizers.)
   constexpr std::string_view Mnemonic() const {
     const std::string_view text = Before.view();
-    return text.substr(0, text.find(' '));
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != ' ') ++end;
+    return text.substr(0, end);
   }
 };
 

@@ -63,7 +63,9 @@ consteval bool SpellsKind(SourceOperand spelled, const OpcodeEntry& record) {
 
 // A text's mnemonic: up to its first blank or tab.
 consteval std::string_view MnemonicOf(std::string_view text) {
-  return text.substr(0, text.find_first_of(" \t"));
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+  return text.substr(0, end);
 }
 
 // The mnemonics the assemblers write for the listing's: the post-increment
