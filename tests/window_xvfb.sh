@@ -219,7 +219,9 @@ start_watch() {
   inotifywait -m -e modify,close_write,create,delete,moved_to,moved_from,attrib \
     --format '%e %f' "$case_dir" >"$case_dir.events" 2>"$case_dir.watch" &
   watch_pid=$!
-  watching() { grep -q 'Watches established' "$case_dir.watch"; }
+  # The shell makes the file when it starts inotifywait, which may be a
+  # moment after this first looks.
+  watching() { grep -qs 'Watches established' "$case_dir.watch"; }
   wait_until 100 watching || note_failure "inotifywait did not start"
 }
 
