@@ -1,5 +1,6 @@
 // The window, driven as a user drives it, under Qt's offscreen platform.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -283,6 +284,7 @@ class WindowTest : public QObject {
     WriteBytes(Path("gamma.txt"), "text");
     WriteBytes(Path("noext"), SampleRom(10));
     QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("sub")));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path("lst.fifo")).constData(), 0600), 0);
   }
 
   void cleanupTestCase() {
@@ -426,6 +428,8 @@ class WindowTest : public QObject {
     QTest::newRow("missing folder")
         << alpha << "missing/out.txt"
         << "Cannot create the listing \"missing/out.txt\": No such file or directory";
+    QTest::newRow("a named pipe as listing")
+        << alpha << "lst.fifo" << "Cannot create the listing \"lst.fifo\": not a regular file";
     QTest::newRow("missing ROM")
         << QDir::currentPath() + "/absent.gb" << "new.txt"
         << "Cannot open the ROM \"" + QDir::currentPath() + "/absent.gb\": No such file or directory";

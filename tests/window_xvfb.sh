@@ -256,6 +256,8 @@ open_no_name() { click_first_file; click_out_file; xdo key Return; }
 open_same_file() { click_first_file; click_out_file; type_text rom.gb; xdo key Return; }
 open_disk_full() { click_first_file; click_out_file; type_text /dev/full; xdo key Return; }
 open_failing_listing() { click_first_file; click_out_file; type_text missing/out.txt; xdo key Return; }
+# A named pipe no program reads: opening it to write would wait for ever.
+open_fifo_listing() { click_first_file; click_out_file; type_text lst.fifo; xdo key Return; }
 open_about() { click_out_file; type_text keep.txt; click_about; }
 open_drive_not_ready() {
   click_out_file
@@ -296,7 +298,8 @@ prepare_drive_not_ready() {
 }
 
 # One case: a box (or the dialog) is opened, one key is typed into it.
-#   kind: no_rom no_name same_file disk_full failing_listing about drive_not_ready dialog
+#   kind: no_rom no_name same_file disk_full failing_listing fifo_listing about
+#         drive_not_ready dialog
 #   key: Return Escape space
 box_case() {
   local kind=$1 key=$2 title=$box_title probe=dialog
@@ -306,6 +309,7 @@ box_case() {
     finish_case "$kind × $key" "skip: $skip_reason"
     return
   fi
+  [ "$kind" = fifo_listing ] && mkfifo "$case_dir/lst.fifo"
   start_program || { finish_case "$kind × $key"; return; }
   if [ "$kind" = dialog ]; then
     # Chosen before: a ROM and a listing that a run would overwrite.
@@ -467,7 +471,8 @@ for mode in "${modes[@]}"; do
   else
     echo "== with no window manager"
   fi
-  for kind in no_rom no_name same_file disk_full failing_listing about drive_not_ready dialog; do
+  for kind in no_rom no_name same_file disk_full failing_listing fifo_listing about \
+    drive_not_ready dialog; do
     for key in Return Escape space; do
       box_case "$kind" "$key"
     done
