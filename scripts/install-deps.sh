@@ -62,12 +62,27 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+no_rights() {
+  echo "install-deps: installing ${missing[*]} needs root: run this as root or as a user who may use sudo, or install these packages yourself" >&2
+  exit 1
+}
+
+# Whether sudo lets this user run apt-get: asked once, before anything is
+# tried, so that a user without the rights gets the line above rather than
+# sudo's own errors. sudo asks for a password where there is a terminal to
+# type it on, and never where there is none.
+may_use_sudo() {
+  if (: </dev/tty) 2>/dev/null; then
+    sudo -l apt-get >/dev/null 2>&1
+  else
+    sudo -n -l apt-get >/dev/null 2>&1
+  fi
+}
+
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: installing ${missing[*]} needs root: run this as root, install sudo, or install these packages yourself" >&2
-    exit 1
-  fi
+  command -v sudo >/dev/null 2>&1 || no_rights
+  may_use_sudo || no_rights
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
