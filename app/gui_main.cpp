@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/version.h"
 #include "window/deassembler.h"
@@ -39,6 +44,8 @@ QList<std::pair<QtMsgType, QString>> g_held_messages;
 // empty text: then its own words are shown.
 QString NoDisplayReason() {
   for (const auto& held : g_held_messages) {
+    // A platform asked for that is not there: no display would have helped.
+    if (held.second.contains(QLatin1String("Could not find the Qt platform plugin"))) return {};
     if (held.second.contains(QLatin1String("could not connect to display")) ||
         held.second.contains(QLatin1String("Failed to create wl_display")))
       return held.second.trimmed();
@@ -77,59 +84,137 @@ void StopHolding() {
   g_held_messages.clear();
 }
 
-// --help and --version work before, and without, a display.
-bool Asks(int argc, char** argv, const char* option, const char* short_option = nullptr) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], option) == 0) return true;
-    if (short_option != nullptr && std::strcmp(argv[i], short_option) == 0) return true;
+// Qt's own command-line options, which QApplication takes, written with one
+// dash or two: those that take the next argument as their value, and those
+// that stand alone. Options of the form -name=value start with one of the
+// names in kQtOptionsWithEquals.
+constexpr const char* kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name", "style",
+    "stylesheet", "qmljsdebugger"};
+constexpr const char* kQtFlags[] = {"reverse", "testability", "sync", "widgetcount", "nograb",
+                                    "dograb"};
+constexpr const char* kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+// The option's name without its dashes, or empty when it is none of Qt's.
+std::string_view QtOptionName(std::string_view argument) {
+  if (argument.starts_with("--")) argument.remove_prefix(2);
+  else if (argument.starts_with("-")) argument.remove_prefix(1);
+  else return {};
+  return argument;
+}
+
+bool IsIn(std::string_view name, const auto& names) {
+  for (const char* known : names) {
+    if (name == known) return true;
   }
   return false;
+}
+
+bool StartsWithOneOf(std::string_view name, const auto& prefixes) {
+  for (const char* prefix : prefixes) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// What the command line asks for, read before anything of Qt's runs, so
+// that bad usage is told the same with a display or without one.
+struct CommandLine {
+  enum class Action { OpenWindow, Help, Version, BadUsage } action = Action::OpenWindow;
+  std::string error;         // with BadUsage
+  std::vector<char*> qt;     // the program's name and Qt's own options, for QApplication
+  std::optional<std::string> rom;
+};
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine line;
+  line.qt.push_back(argv[0]);
+  std::vector<std::string> operands;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (options_end || argument == "-" || !argument.starts_with("-")) {
+      operands.emplace_back(argument);
+    } else if (argument == "--") {
+      options_end = true;
+    } else if (argument == "--help" || argument == "-h") {
+      line.action = CommandLine::Action::Help;
+      return line;
+    } else if (argument == "--version") {
+      line.action = CommandLine::Action::Version;
+      return line;
+    } else if (const std::string_view name = QtOptionName(argument); IsIn(name, kQtOptionsWithValue)) {
+      if (i + 1 == argc) {
+        line.action = CommandLine::Action::BadUsage;
+        line.error = "option '" + std::string(argument) + "' needs a value";
+        return line;
+      }
+      line.qt.push_back(argv[i]);
+      line.qt.push_back(argv[++i]);
+    } else if (IsIn(name, kQtFlags) || StartsWithOneOf(name, kQtOptionsWithEquals)) {
+      line.qt.push_back(argv[i]);
+    } else {
+      line.action = CommandLine::Action::BadUsage;
+      line.error = "unknown option '" + std::string(argument) + "'";
+      return line;
+    }
+  }
+  if (operands.size() > 1) {
+    line.action = CommandLine::Action::BadUsage;
+    line.error = "only one ROM can be given";
+  } else if (operands.size() == 1) {
+    line.rom = operands.front();
+  }
+  line.qt.push_back(nullptr);  // argv ends in a null pointer, as main's does
+  return line;
+}
+
+// Prints the text on standard output; a text that cannot be written (a full
+// disk, a closed pipe) is a failure, said on standard error.
+int PrintToStandardOutput(const std::string& text, const char* what) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "gbtrox: cannot write %s to standard output: %s\n", what,
+               std::strerror(error));
+  return kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (Asks(argc, argv, "--help", "-h")) {
-    std::printf("%s\n%s", kUsage, kHelp);
-    return 0;
-  }
-  if (Asks(argc, argv, "--version")) {
-    std::printf("gbtrox %s\n", gbtrox::kVersion);
-    return 0;
+  CommandLine line = ReadCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      return PrintToStandardOutput(std::string(kUsage) + "\n" + kHelp, "the help");
+    case CommandLine::Action::Version:
+      return PrintToStandardOutput(std::string("gbtrox ") + gbtrox::kVersion + "\n",
+                                   "the version");
+    case CommandLine::Action::BadUsage:
+      std::fprintf(stderr, "gbtrox: %s\n%s\nTry 'gbtrox --help' for more.\n", line.error.c_str(),
+                   kUsage);
+      return kExitUsage;
+    case CommandLine::Action::OpenWindow:
+      break;
   }
 
   g_qt_handler = qInstallMessageHandler(HoldWhileStarting);
-  QApplication app(argc, argv);  // takes Qt's own options out of argv
+  // Qt sees its own options only; the ROM is never taken for one of them.
+  int qt_argc = static_cast<int>(line.qt.size()) - 1;
+  QApplication app(qt_argc, line.qt.data());
   StopHolding();
   QApplication::setApplicationName(QStringLiteral("GB Trox"));
   // Lets the desktop match the window with its entry, and so with its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gbtrox"));
 
-  // What is left: at most one ROM.
-  QString rom;
-  bool have_rom = false;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const QString argument = QString::fromLocal8Bit(argv[i]);
-    if (!options_end && argument == QLatin1String("--")) {
-      options_end = true;
-    } else if (!options_end && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-      std::fprintf(stderr, "gbtrox: unknown option '%s'\n%s\nTry 'gbtrox --help' for more.\n",
-                   argv[i], kUsage);
-      return kExitUsage;
-    } else if (!have_rom) {
-      rom = argument;
-      have_rom = true;
-    } else {
-      std::fprintf(stderr, "gbtrox: only one ROM can be given\n%s\n", kUsage);
-      return kExitUsage;
-    }
-  }
-
   gbtrox::window::Deassembler window;
   // A full path, as the file list gives one: the listing's header names it.
-  if (have_rom && !rom.isEmpty()) window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
+  if (line.rom && !line.rom->empty()) {
+    const QString rom = QString::fromLocal8Bit(line.rom->c_str());
+    window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
+  }
   window.show();
   return QApplication::exec();
 }

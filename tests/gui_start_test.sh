@@ -66,13 +66,40 @@ run --version
 check "--version exits 0 (was $status)" test "$status" -eq 0
 check "--version prints the program and a version" grep -qE '^gbtrox [0-9]+\.[0-9]+' "$work/stdout"
 
-# Bad usage, where Qt can start without a display.
-environment=(QT_QPA_PLATFORM=offscreen)
-run --bogus
-check "an unknown option exits 2 (was $status)" test "$status" -eq 2
-check "an unknown option is named" contains "$err" "gbtrox: unknown option '--bogus'"
-run a.gb b.gb
-check "two ROMs exit 2 (was $status)" test "$status" -eq 2
+# --help and --version that cannot be written fail, and say so.
+for option in --help --version; do
+  env "${no_display[@]}" "$gbtrox" "$option" >/dev/full 2>"$work/stderr"
+  status=$?
+  check "$option on a full disk exits 1 (was $status)" test "$status" -eq 1
+  check "$option on a full disk says so: $(cat "$work/stderr")" \
+    grep -q "^gbtrox: cannot write .* to standard output: No space left on device$" "$work/stderr"
+done
+
+# Bad usage is told before any display is looked for, with a display and
+# without one; Qt's own options still go to Qt.
+for environment_kind in no-display offscreen; do
+  if [ "$environment_kind" = offscreen ]; then
+    environment=(QT_QPA_PLATFORM=offscreen)
+  else
+    environment=("${no_display[@]}")
+  fi
+  run --bogus
+  check "$environment_kind: an unknown option exits 2 (was $status: $err)" test "$status" -eq 2
+  check "$environment_kind: an unknown option is named: $err" \
+    contains "$err" "gbtrox: unknown option '--bogus'"
+  run a.gb b.gb
+  check "$environment_kind: two ROMs exit 2 (was $status: $err)" test "$status" -eq 2
+  run a.gb -q
+  check "$environment_kind: an unknown option after the ROM exits 2 (was $status: $err)" \
+    test "$status" -eq 2
+done
+environment=("${no_display[@]}")
+for option in -platform --platform; do
+  run "$option" no-such-platform -style Fusion
+  check "$option is Qt's: it gets the platform, which is missing (was $status: $err)" \
+    contains "$err" '"no-such-platform"'
+  check "$option is Qt's: no usage error (was $status)" test "$status" -eq 1
+done
 
 # gbtrox ROM on a real X display.
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
