@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the packages deliver beside the programs, checked with the tools that
 # read it: every option the programs' --help prints is in their manual page,
-# and man renders the pages without a warning; bash completion offers every
+# and man renders the pages without a warning; every example of the pages
+# runs as it is pasted from the rendered page; bash completion offers every
 # option of gbtrox-cli; the desktop entry, the AppStream metainfo and the
 # icons pass their validators.
 # Usage: delivery_test.sh GBTROX_CLI GBTROX SOURCE_DIR PACKAGING_BUILD_DIR
@@ -57,6 +58,51 @@ else
     done
   done
   check "gbtrox-cli(1) has examples" grep -qx "EXAMPLES" "$work/gbtrox-cli.txt"
+
+  # Every example, as the rendered page shows it, pasted into a shell as it
+  # is: the lines indented past the section's text, one block per example,
+  # run in a folder holding the files they name. curl is a stand-in that
+  # serves a ROM of the folder; the network is not needed.
+  examples=$work/examples
+  mkdir -p "$examples/bin" "$examples/web"
+  ln -s "$cli" "$examples/bin/gbtrox-cli"
+  printf '#!/bin/sh\nfor a; do case $a in http*) exec cat "%s/web/${a##*/}" ;; esac; done\nexit 2\n' \
+    "$examples" >"$examples/bin/curl"
+  chmod +x "$examples/bin/curl"
+  # The files the examples name; random bytes hold calls to find.
+  make_rom() { head -c "$2" /dev/urandom >"$1"; }
+  make_example_folder() {
+    rm -rf "$examples/folder" && mkdir -p "$examples/folder/roms" "$examples/folder/listings"
+    (cd "$examples/folder" &&
+      make_rom pokemon.gbc 65536 && make_rom tetris.gb 32768 && make_rom game.gb 32768 &&
+      make_rom roms/a.gb 2000 && make_rom roms/b.gb 3000 && make_rom roms/c.gbc 4000 &&
+      printf '00:0150 Main\n00:C000 wCounter\n' >game.sym)
+    make_rom "$examples/web/demo.gb" 1000
+  }
+  # The blocks of indented lines in a page's EXAMPLES, separated by NUL.
+  example_blocks() {
+    awk '/^EXAMPLES$/ { inside = 1; next } /^[A-Z]/ { inside = 0 }
+         inside && /^        / { sub(/^ +/, ""); block = block $0 "\n"; next }
+         inside && block != "" { printf "%s%c", block, 0; block = "" }
+         END { if (block != "") printf "%s%c", block, 0 }' "$1"
+  }
+  # Programs of the peers an example may use, which a machine may lack.
+  peers="z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb"
+  for page in "${pages[@]}"; do
+    while IFS= read -r -d '' block; do
+      make_example_folder
+      (cd "$examples/folder" && PATH="$examples/bin:$PATH" bash -e -o pipefail -c "$block") \
+        >"$work/example.out" 2>&1
+      status=$?
+      not_found=$(sed -n 's/^bash: line [0-9]*: \([^:]*\): command not found$/\1/p' "$work/example.out")
+      if [ "$status" -eq 127 ] && [ -n "$not_found" ] && [[ " $peers " == *" $not_found "* ]]; then
+        skip "the example of $page(1) \"$(head -n 1 <<<"$block")\": $not_found is not installed"
+        continue
+      fi
+      check "the example of $page(1) runs as pasted (status $status): $(tr '\n' ';' <<<"$block") $(tail -n 3 "$work/example.out")" \
+        test "$status" -eq 0
+    done < <(example_blocks "$work/$page.txt")
+  done
 fi
 
 # Bash completion of gbtrox-cli.
