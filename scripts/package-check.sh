@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages (gbtrox-cli and gbtrox) with Debian's
-# hardening flags, checks them with lintian, installs them with apt, and runs
+# hardening flags, twice, to see that the second build gives the very same
+# packages, checks them with lintian, installs them with apt, and runs
 # both programs from where they are installed: gbtrox-cli against a golden
 # listing, the window on an Xvfb display with a ROM given on its command line.
 # Installing needs root or sudo. Safe to run again: the packages are rebuilt
@@ -20,6 +21,26 @@ rm -f build/package/*.deb
 (cd build/package && cpack)
 cli_deb=$(realpath build/package/gbtrox-cli_*.deb)
 window_deb=$(realpath build/package/gbtrox_*.deb)
+
+echo "== built again from nothing: the same packages"
+first_build=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-first-build-XXXXXX")
+trap 'rm -rf "$first_build"' EXIT
+cp "$cli_deb" "$window_deb" "$first_build/"
+sleep 1  # a time read from the clock would differ now
+cmake --build build/package -j"$(nproc)" --clean-first
+rm -f build/package/*.deb
+(cd build/package && cpack)
+for deb in "$cli_deb" "$window_deb"; do
+  check "$(basename "$deb") is the same, byte for byte, when built again" \
+    cmp -s "$deb" "$first_build/$(basename "$deb")"
+done
+# The date of the pages is the changelog's, as Debian's dpkg-parsechangelog reads it.
+changelog_day=$(date -u -d "$(dpkg-parsechangelog -l packaging/debian/changelog -SDate)" +%F)
+for page in gbtrox-cli gbtrox; do
+  page_day=$(zcat "build/package/packaging/$page.1.gz" | sed -n 's/^\.TH "[^"]*" "1" "\([^"]*\)".*/\1/p')
+  check "$page(1) carries the changelog's date $changelog_day (it carries $page_day)" \
+    test "$page_day" = "$changelog_day"
+done
 for deb in "$cli_deb" "$window_deb"; do
   echo "-- $deb"
   dpkg-deb --field "$deb"
@@ -43,7 +64,7 @@ check "lintian warns only as the README explains: $unexplained" test -z "$unexpl
 
 echo "== hardening and stripping"
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-package-XXXXXX")
-trap 'rm -rf "$unpacked"' EXIT
+trap 'rm -rf "$unpacked" "$first_build"' EXIT
 dpkg-deb -x "$cli_deb" "$unpacked"
 dpkg-deb -x "$window_deb" "$unpacked"
 for program in gbtrox-cli gbtrox; do
