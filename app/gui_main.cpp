@@ -21,14 +21,26 @@ namespace {
 
 constexpr char kUsage[] = "Usage: gbtrox [ROM]";
 constexpr char kHelp[] =
-    "Opens the GB Trox window, which lists a Game Boy or Game Boy Color ROM as Game Boy\n"
-    "CPU assembly. ROM, if given, is the ROM the window starts with.\n"
+    "Open the GB Trox window, which lists a Game Boy or Game Boy Color ROM as Game Boy\n"
+    "CPU (Sharp LR35902) assembly. ROM, if given, is the ROM the window starts with.\n"
     "The window needs a graphical session; gbtrox-cli does the same work without one.\n"
     "\n"
-    "Options:\n"
-    "  -h,--help     print this help and exit\n"
-    "  --version     print the version and exit\n"
-    "Qt's own options (such as -platform) are accepted too.\n";
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
+    "Qt's own options (such as -platform NAME or -style NAME) go to Qt.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the window was closed\n"
+    "  1  the window could not start (no display, or Qt says why)\n"
+    "  2  bad usage\n"
+    "\n"
+    "Example:\n"
+    "  gbtrox roms/tetris.gb\n"
+    "\n"
+    "The manual page gbtrox(1) says more.\n"
+    "\n"
+    "The source, and news of GB Trox: " GBTROX_CONTACT_WEB "\n"
+    "Report bugs to: " GBTROX_CONTACT_MAIL "\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;

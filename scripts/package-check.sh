@@ -50,6 +50,10 @@ check "gbtrox-cli depends on no Qt" \
   test -z "$(dpkg-deb --field "$cli_deb" Depends | grep -io 'qt')"
 check "gbtrox recommends the fonts" \
   grep -q 'fonts-comic-neue' <<<"$(dpkg-deb --field "$window_deb" Recommends)"
+for feature in --syntax --trace --header .sym; do
+  check "gbtrox-cli's description tells of $feature" \
+    grep -qF -- "$feature" <<<"$(dpkg-deb --field "$cli_deb" Description)"
+done
 
 echo "== lintian"
 # Warnings the README's packaging section explains; any other warning, and

@@ -48,12 +48,13 @@ if ! command -v scdoc >/dev/null || ! command -v man >/dev/null; then
   skip "rendering the manual pages: scdoc or man is missing (Debian packages scdoc, man-db)"
 else
   for page in "${pages[@]}"; do
-    sed 's/@PROJECT_VERSION@/0/' "$packaging/man/$page.1.scd" | scdoc >"$work/$page.1"
+    sed -e 's/@PROJECT_VERSION@/0/' -e 's/@GBTROX_CONTACT_MAIL@/bugs@example.org/' \
+      -e 's|@GBTROX_CONTACT_WEB@|https://example.org/|' "$packaging/man/$page.1.scd" | scdoc >"$work/$page.1"
     check "scdoc makes $page(1)" test -s "$work/$page.1"
     MANWIDTH=80 man --warnings -l "$work/$page.1" >"$work/$page.txt" 2>"$work/$page.warnings"
     check "man renders $page(1) without a warning: $(cat "$work/$page.warnings")" \
       test ! -s "$work/$page.warnings"
-    for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" "REPORTING BUGS"; do
       check "$page(1) has the section $section" grep -qx "$section" "$work/$page.txt"
     done
   done
@@ -110,11 +111,20 @@ completion=/usr/share/bash-completion/bash_completion
 if [ ! -r "$completion" ]; then
   skip "bash completion: bash-completion is missing (Debian package bash-completion)"
 else
-  complete_line() {  # complete_line WORD...: what Tab offers for the last word
+  # complete_line WORD...: what Tab offers for the last word. The words are
+  # as bash splits a line: "--syntax=g" is the three words --syntax = g,
+  # with no blank between them on the line.
+  complete_line() {
     bash -c '
       source "$1"; source "$2"; shift 2
       COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-      COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+      COMP_LINE="" before=""
+      for word in "${COMP_WORDS[@]}"; do
+        if [[ -z $COMP_LINE || $word == "=" || $before == "=" ]]; then COMP_LINE+=$word
+        else COMP_LINE+=" $word"; fi
+        before=$word
+      done
+      COMP_POINT=${#COMP_LINE}
       _gbtrox_cli "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
       printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$packaging/gbtrox-cli.bash-completion" "$@"
   }
@@ -122,48 +132,55 @@ else
     bash -c "source '$completion'; source '$packaging/gbtrox-cli.bash-completion'; complete -p gbtrox-cli | grep -q _gbtrox_cli"
   offered=$(complete_line "$cli" --)
   for option in $(help_options "$cli" | grep -- '^--'); do
-    check "Tab after -- offers $option" grep -qxF -- "$option" <<<"$offered"
+    # An option that takes a value is offered with its "=".
+    check "Tab after -- offers $option" grep -qxE -- "$option=?" <<<"$offered"
   done
+  check "Tab after -- offers options only (offered: $offered)" \
+    test -z "$(grep -vxE -- '--[a-z][a-z-]*=?' <<<"$offered")"
+  offered=$(complete_line "$cli" --syntax "")
+  check "Tab after --syntax offers the choices gbtrox-cli --help names (offered: $offered)" \
+    test "$offered" = "$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' | tr '|' '\n')"
   offered=$(complete_line "$cli" --no-h)
   check "Tab completes --no-h to --no-hex alone (offered: $offered)" test "$offered" = "--no-hex"
   mkdir "$work/roms" && : >"$work/roms/tetris.gb"
   offered=$(cd "$work/roms" && complete_line "$cli" --quiet tet)
   check "Tab offers file names for the operands (offered: $offered)" test "$offered" = "tetris.gb"
 
-  # Options with values, as CLI11 prints them (this help was printed by a
-  # CLI11 program with such options): choices, file names, or nothing.
+  # Options with values, as a GNU program's --help names them: choices,
+  # folders, file names, or nothing (a number).
   cat >"$work/valued-cli" <<'HELP'
 #!/bin/sh
 cat <<'TEXT'
-x
-Usage: prog [OPTIONS]
+Usage: prog [OPTION]... FILE
+Do things.
 
 Options:
-  -h,--help                   Print this help message and exit
-  --syntax TEXT:{gas,sdas}    the syntax
-  --output-dir TEXT           a folder
-  -j,--jobs UINT              jobs
-  --sym TEXT:FILE             sym file
-  -q,--quiet                  Quiet
-  --into DIR                  a folder, named as the program names it
-  --mode fast|slow            a choice, named as the program names it
+      --syntax=gas|sdas   the syntax, which goes on
+                            --with-a-line-that-is-no-option
+      --output-dir=DIR    a folder
+  -j, --jobs=N            jobs
+      --sym=FILE          sym file
+  -q, --quiet             quiet
+  -h, --help              print this help and exit
 TEXT
 HELP
   chmod +x "$work/valued-cli"
   valued=$work/valued-cli
   offered=$(complete_line "$valued" --syntax "")
   check "Tab after --syntax offers its choices (offered: $offered)" test "$offered" = $'gas\nsdas'
+  offered=$(complete_line "$valued" --syntax = "")
+  check "Tab after --syntax= offers its choices (offered: $offered)" test "$offered" = $'gas\nsdas'
   offered=$(complete_line "$valued" -j "")
   check "Tab after -j offers nothing for a number (offered: $offered)" test -z "$offered"
   offered=$(cd "$work/roms" && complete_line "$valued" --sym tet)
   check "Tab after --sym offers file names (offered: $offered)" test "$offered" = "tetris.gb"
-  offered=$(cd "$work/roms" && complete_line "$valued" --output-dir tet)
-  check "Tab after --output-dir offers file names (offered: $offered)" test "$offered" = "tetris.gb"
   mkdir "$work/roms/tetrominoes"
-  offered=$(cd "$work/roms" && complete_line "$valued" --into tet)
-  check "Tab after --into DIR offers folders only (offered: $offered)" test "$offered" = "tetrominoes"
-  offered=$(complete_line "$valued" --mode "")
-  check "Tab after --mode fast|slow offers both (offered: $offered)" test "$offered" = $'fast\nslow'
+  offered=$(cd "$work/roms" && complete_line "$valued" --output-dir tet)
+  check "Tab after --output-dir offers folders only (offered: $offered)" test "$offered" = "tetrominoes"
+  offered=$(complete_line "$valued" --s)
+  check "Tab completes --s to --syntax= and --sym= (offered: $offered)" test "$offered" = $'--syntax=\n--sym='
+  offered=$(complete_line "$valued" --w)
+  check "a line that goes on with an option's text offers no option (offered: $offered)" test -z "$offered"
   rmdir "$work/roms/tetrominoes"
   offered=$(cd "$work/roms" && complete_line "$valued" --quiet tet)
   check "Tab after a flag offers operands (offered: $offered)" test "$offered" = "tetris.gb"
