@@ -227,6 +227,27 @@ else
     check "the ${side}x${side} icon is a PNG of $side x $side: $(file -b "$png")" \
       grep -q "^PNG image data, $side x $side," <<<"$(file -b "$png")"
   done
+  # The small sizes are drawn for their size, on the pixel grid: no pixel
+  # partly transparent, none of a colour the drawing does not name (both are
+  # what scaling a larger drawing down makes), and the screen's two line
+  # colours there.
+  if ! command -v python3 >/dev/null; then
+    skip "the small icons' pixels: python3 is missing"
+  else
+    for side in 16 32; do
+      drawing=$packaging/icons/gbtrox-$side.svg
+      png=$packaging/icons/${side}x${side}/gbtrox.png
+      read -r _ _ partly _ < <(python3 "$source_dir/tests/icon_pixels.py" "$png")
+      check "the ${side}x${side} icon has no partly transparent pixel ($partly)" test "$partly" = 0
+      named=$(grep -oE 'fill="#[0-9a-f]{6}"' "$drawing" 2>/dev/null | grep -oE '[0-9a-f]{6}' | sort -u)
+      shown=$(python3 "$source_dir/tests/icon_pixels.py" --colours "$png")
+      check "the ${side}x${side} icon shows only the colours its drawing names (it shows: $(tr '\n' ' ' <<<"$shown"))" \
+        test -n "$named" -a -z "$(comm -23 <(sort -u <<<"$shown") <(echo "$named"))"
+      for line_colour in 0f380f 306230; do
+        check "the ${side}x${side} icon's screen shows its lines ($line_colour)" grep -qx "$line_colour" <<<"$shown"
+      done
+    done
+  fi
   check "the scalable icon is an SVG: $(file -b "$packaging/icons/gbtrox.svg")" \
     grep -q "SVG" <<<"$(file -b "$packaging/icons/gbtrox.svg")"
 fi
