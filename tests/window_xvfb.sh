@@ -450,6 +450,45 @@ enter_in_drop_down_list_stays_there() {
   finish_case "Enter in the open file-type list stays there"
 }
 
+# A menu opened by its access key or by a click and closed with Esc leaves
+# the menu bar in its keyboard mode, where Enter opens the menu again; a
+# second Esc leaves the menu bar, not the program, and what is typed then
+# goes to the name box: the name and Enter give the listing.
+esc_leaves_the_menu_bar() {
+  local how=$1 name="Esc, Esc after the File menu opened by $1 leaves only the menu bar"
+  new_case_folder
+  start_program || { finish_case "$name"; return; }
+  click_first_file
+  click_out_file
+  local before
+  before=$(visible_windows)
+  more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
+  fewer_windows() { [ "$(visible_windows)" -le "$before" ]; }
+  if [ "$how" = keys ]; then xdo key alt+f; else click_at 14 $((-menu_bar / 2)); fi
+  wait_until 100 more_windows || note_failure "the File menu did not open"
+  xdo key Escape
+  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu"
+  # Enter in the menu bar opens the menu it stands on, and starts no run.
+  xdo key Return
+  wait_until 100 more_windows || note_failure "Enter in the menu bar did not open the File menu"
+  [ "$(count_named "$box_title")" -eq 0 ] || note_failure "Enter in the menu bar started a run"
+  xdo key Escape
+  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu again"
+  xdo key Escape
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the name typed after the second Esc did not give the listing"
+  if kill -0 "$app_pid" 2>/dev/null; then
+    end_with_esc
+  else
+    note_failure "the second Esc ended the program"
+    app_pid=""
+  fi
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -481,6 +520,8 @@ for mode in "${modes[@]}"; do
   start_click_shows_one_box
   enter_in_drop_down_list_stays_there
   esc_on_a_check_box_ends
+  esc_leaves_the_menu_bar keys
+  esc_leaves_the_menu_bar mouse
   stop_wm
 done
 
