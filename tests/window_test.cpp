@@ -474,6 +474,36 @@ class WindowTest : public QObject {
     QCOMPARE(window_->Label2->text(), QDir::currentPath() + QStringLiteral("/gamma.txt"));
   }
 
+  // Space and Right open the selected folder, Left and Backspace the
+  // parent; Enter starts a run and opens nothing.
+  void folderListFromTheKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("folder");  // relative to the working folder
+    QTest::addColumn<QStringList>("messages");
+    using Keys = QList<int>;
+    QTest::newRow("Down Space") << Keys{Qt::Key_Down, Qt::Key_Space} << "sub" << QStringList{};
+    QTest::newRow("Down Right") << Keys{Qt::Key_Down, Qt::Key_Right} << "sub" << QStringList{};
+    QTest::newRow("Down Space Left")
+        << Keys{Qt::Key_Down, Qt::Key_Space, Qt::Key_Left} << "." << QStringList{};
+    QTest::newRow("Down Right Backspace")
+        << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Backspace} << "." << QStringList{};
+    QTest::newRow("Left") << Keys{Qt::Key_Left} << ".." << QStringList{};
+    QTest::newRow("Down Enter") << Keys{Qt::Key_Down, Qt::Key_Return} << "."
+                                << QStringList{"Select a ROM"};
+  }
+
+  void folderListFromTheKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, messages);
+    window_->Dir1->setFocus();
+    for (const int key : keys) TypeKey(Qt::Key(key));
+    const QString expected = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    QCOMPARE(window_->Dir1->path(), expected);
+    QCOMPARE(window_->File1->folder(), expected);
+    QCOMPARE(desktop_.messages, messages);
+  }
+
   void openRomDialog() {
     desktop_.dialog_answer = QString();
     window_->MenuFileOpen->trigger();

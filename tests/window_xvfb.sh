@@ -489,6 +489,30 @@ esc_leaves_the_menu_bar() {
   finish_case "$name"
 }
 
+# The folder list from the keyboard: Space and Right open the selected
+# folder, Left and Backspace the parent. The folder the keys end in is the
+# one the file list shows: its first file, listed, says which it is.
+folder_keys() {
+  local keys=$1 expected=$2 name="the keys $1 in the folder list end in the folder of $2"
+  new_case_folder
+  mkdir -p "$case_dir/sub"
+  head -c 2000 /dev/urandom >"$case_dir/sub/inner.gb"
+  start_program || { finish_case "$name"; return; }
+  click_out_file
+  xdo key shift+Tab shift+Tab shift+Tab shift+Tab  # Estensione, File1, Drive1, Dir1
+  # shellcheck disable=SC2086  # one key a word
+  xdo key --delay 100 $keys
+  click_first_file
+  click_out_file
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/$expected" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the file list does not show the folder of $expected"
+  [ -n "$app_pid" ] && end_with_esc
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -520,6 +544,10 @@ for mode in "${modes[@]}"; do
   start_click_shows_one_box
   enter_in_drop_down_list_stays_there
   esc_on_a_check_box_ends
+  folder_keys "Down space" sub/inner.gb
+  folder_keys "Down Right" sub/inner.gb
+  folder_keys "Down space Left" rom.gb
+  folder_keys "Down Right BackSpace" rom.gb
   esc_leaves_the_menu_bar keys
   esc_leaves_the_menu_bar mouse
   stop_wm

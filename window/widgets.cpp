@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
@@ -176,9 +177,32 @@ void DriveList::focusInEvent(QFocusEvent* event) {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (setPath(item->data(Qt::UserRole).toString())) Q_EMIT pathChanged();
-  });
+  connect(this, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+}
+
+void FolderList::Open(const QString& folder) {
+  if (setPath(folder)) Q_EMIT pathChanged();
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+      if (const QListWidgetItem* item = currentItem(); item != nullptr) {
+        Open(item->data(Qt::UserRole).toString());
+      }
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Backspace:
+      // The chain's item above the current folder's is its parent; the
+      // volume's root has none.
+      if (folder_row_ > 0) Open(item(folder_row_ - 1)->data(Qt::UserRole).toString());
+      return;
+    default:
+      QListWidget::keyPressEvent(event);
+      return;
+  }
 }
 
 bool FolderList::setPath(const QString& folder) {
@@ -206,7 +230,8 @@ bool FolderList::setPath(const QString& folder) {
     item->setData(Qt::UserRole, at);
     ++depth;
   }
-  setCurrentRow(count() - 1);
+  folder_row_ = count() - 1;
+  setCurrentRow(folder_row_);
   for (const QString& name : subfolders) {
     auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + name, this);
     item->setData(Qt::UserRole, dir.filePath(name));

@@ -74,7 +74,8 @@ class DriveList : public QComboBox {
 
 // The folders of one volume as an indented tree: the chain from the volume's
 // root down to the current folder, then the current folder's subfolders. A
-// double-click opens a folder.
+// double-click opens a folder; so do Space and Right on the selected one,
+// and Left and Backspace open the parent. Enter is left to the window.
 class FolderList : public QListWidget {
   Q_OBJECT
  public:
@@ -87,8 +88,15 @@ class FolderList : public QListWidget {
  Q_SIGNALS:
   void pathChanged();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  // Moves to the folder as the user asked; pathChanged when it could.
+  void Open(const QString& folder);
+
   QString path_;
+  int folder_row_ = -1;  // the current folder's item, the last of the chain
 };
 
 // The files of one folder that match a pattern.
