@@ -297,6 +297,15 @@ prepare_drive_not_ready() {
   [ "$last" = "$mount_point" ] || { skip_reason="another volume sorts after $mount_point"; return 1; }
 }
 
+# A message box is wide enough for a title bar that shows its title whole
+# beside the window manager's icon and buttons (openbox cuts "GB Trox" to
+# "G..." on a box of 137 pixels), and for its text.
+box_is_wide_enough() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdo getwindowgeometry --shell "$1")"
+  [ "$WIDTH" -ge 240 ] || note_failure "the box is $WIDTH pixels wide, not 240 or more"
+}
+
 # One case: a box (or the dialog) is opened, one key is typed into it.
 #   kind: no_rom no_name same_file disk_full failing_listing fifo_listing about
 #         drive_not_ready dialog
@@ -325,6 +334,7 @@ box_case() {
   local window
   if window=$(wait_window "$title"); then
     [ "$(count_named "$title")" -eq 1 ] || note_failure "more than one box opened"
+    [ "$kind" = dialog ] || box_is_wide_enough "$window"
     focus "$window" || note_failure "the box did not take the keyboard"
     if [ "$kind" = dialog ] && [ "$key" = Return ]; then
       # The dialog starts in the working folder. Typing opens a list of
