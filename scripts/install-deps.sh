@@ -14,9 +14,10 @@ set -euo pipefail
 group_packages() {
   case "$1" in
     start)
-      # the C++20 build; command-line parsing; the window and the faces it
-      # shows for Comic Sans MS and MS Sans Serif
-      echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 ;;
+      # the C++20 build; command-line parsing; the window, the faces it
+      # shows for Comic Sans MS and MS Sans Serif, Qt's own texts in Italian
+      echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 \
+        qt6-translations-l10n ;;
     test)
       # the core's tests; the real X display, its keyboard and mouse, a
       # window manager and a watch on what the window writes; the

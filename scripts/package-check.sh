@@ -48,8 +48,13 @@ for deb in "$cli_deb" "$window_deb"; do
 done
 check "gbtrox-cli depends on no Qt" \
   test -z "$(dpkg-deb --field "$cli_deb" Depends | grep -io 'qt')"
-check "gbtrox recommends the fonts" \
-  grep -q 'fonts-comic-neue' <<<"$(dpkg-deb --field "$window_deb" Recommends)"
+# The window is laid out for its faces and speaks Italian in Qt's dialogs
+# too: what it needs for that it depends on, so that an installation
+# without recommended packages shows it whole.
+for needed in fonts-comic-neue fonts-liberation2 qt6-translations-l10n; do
+  check "gbtrox depends on $needed" \
+    grep -qE "(^|, )$needed(,|$| )" <<<"$(dpkg-deb --field "$window_deb" Depends)"
+done
 for feature in --syntax --trace --header .sym; do
   check "gbtrox-cli's description tells of $feature" \
     grep -qF -- "$feature" <<<"$(dpkg-deb --field "$cli_deb" Description)"
@@ -91,7 +96,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$cli_deb" "$window_deb"
+  apt-get install -y --reinstall --no-install-recommends -o DPkg::Lock::Timeout=600 \
+  "$cli_deb" "$window_deb"
 
 echo "== the installed programs"
 check "gbtrox-cli --version" quietly /usr/bin/gbtrox-cli --version

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,9 +20,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QToolTip>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "core/version.h"
 #include "window/deassembler.h"
@@ -66,6 +71,7 @@ struct RealBoxes {
   QList<Qt::Key> keys;
   QStringList opened;         // "box: text" or "dialog"
   QStringList left_open;      // what a key did not close
+  std::function<void(QWidget*)> look;  // at each box once it is open, before its key
 };
 
 class RealServices final : public WindowServices {
@@ -100,6 +106,7 @@ class RealServices final : public WindowServices {
       if (!QTest::qWaitFor([&] { return box->windowHandle()->focusObject() != box.data(); })) {
         boxes->left_open << QStringLiteral("focus never in the box's controls");
       }
+      if (boxes->look) boxes->look(box);
       const Qt::Key key = boxes->keys.takeFirst();
       QTest::keyPress(box->windowHandle(), key);
       if (box != nullptr && box->isVisible()) QTest::keyRelease(box->windowHandle(), key);
@@ -365,6 +372,54 @@ class WindowTest : public QObject {
                qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(QLatin1String(place.control))
                               .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
       if (link) QVERIFY(control->width() >= expected.width());
+    }
+  }
+
+  // Every caption is shown whole, in both languages, at whatever scale the
+  // desktop draws the window (QT_SCALE_FACTOR, a screen's own scale): no
+  // text is cut at its control's edge.
+  void everyCaptionFitsItsControl() {
+    for (const bool italian : {false, true}) {
+      if (italian) window_->MenuLanguageItalian->trigger();
+      for (QWidget* control : window_->centralWidget()->findChildren<QWidget*>()) {
+        const QString name = control->objectName() + (italian ? " (Italian)" : "");
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+          if (label->wordWrap() || label == window_->Label2 || label->text().isEmpty()) continue;
+          const int needed = label->fontMetrics().horizontalAdvance(label->text());
+          QVERIFY2(needed <= label->contentsRect().width(),
+                   qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
+                                  .arg(name, label->text()).arg(needed)
+                                  .arg(label->contentsRect().width())));
+        } else if (qobject_cast<QAbstractButton*>(control) != nullptr) {
+          QVERIFY2(control->sizeHint().width() <= control->width(),
+                   qPrintable(QStringLiteral("%1 needs %2 pixels, has %3")
+                                  .arg(name).arg(control->sizeHint().width()).arg(control->width())));
+        }
+      }
+      // Room a caption takes beyond its place was free: it runs into no
+      // other control.
+      for (const Place& one : kPlaces) {
+        const QWidget* widened = window_->centralWidget()->findChild<QWidget*>(one.control);
+        const QRect place(one.left / 15, one.top / 15, one.width / 15, one.height / 15);
+        if (widened->width() <= place.width()) continue;
+        const QRect taken(place.right() + 1, place.top(), widened->width() - place.width(),
+                          place.height());
+        for (const Place& other : kPlaces) {
+          if (std::string_view(other.control).starts_with("Shape") || &other == &one) continue;
+          const QRect there(other.left / 15, other.top / 15, other.width / 15, other.height / 15);
+          if (there.intersects(place)) continue;  // the layout itself lets them touch
+          QVERIFY2(!taken.intersects(there),
+                   qPrintable(QStringLiteral("%1 runs into %2").arg(one.control, other.control)));
+        }
+      }
+      if (auto* description = window_->Description; description->wordWrap()) {
+        const QRect needed = description->fontMetrics().boundingRect(
+            description->contentsRect(), Qt::TextWordWrap | int(description->alignment()),
+            description->text());
+        QVERIFY2(needed.height() <= description->contentsRect().height(),
+                 qPrintable(QStringLiteral("Description needs %1 pixels of height, has %2")
+                                .arg(needed.height()).arg(description->contentsRect().height())));
+      }
     }
   }
 
@@ -780,6 +835,66 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.left_open.join(','), QString());
     QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("the user's own text"));
     QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+  }
+
+  // The Open ROM dialog of Qt's own speaks the window's language, Qt's
+  // translation of its texts (Debian's qt6-translations-l10n), and shows
+  // its columns whole.
+  void openDialogSpeaksTheLanguageAndShowsItsColumns_data() {
+    QTest::addColumn<bool>("italian");
+    QTest::addColumn<QStringList>("texts");  // Look in, File name, Open, Cancel, the columns
+    QTest::newRow("English") << false
+                             << QStringList{"Look in:", "File &name:", "&Open", "Cancel", "Name",
+                                            "Size", "Type", "Date Modified"};
+    QTest::newRow("Italian") << true
+                             << QStringList{"Cerca in:", "&Nome del file:", "&Apri", "Annulla",
+                                            "Nome", "Dimensione", "Tipo", "Data di modifica"};
+  }
+
+  void openDialogSpeaksTheLanguageAndShowsItsColumns() {
+    QFETCH(bool, italian);
+    QFETCH(QStringList, texts);
+    RealBoxes boxes;
+    boxes.keys = {Qt::Key_Escape};
+    QStringList shown;
+    QStringList clipped;
+    boxes.look = [&](QWidget* dialog) {
+      for (const char* name : {"lookInLabel", "fileNameLabel"}) {
+        const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+        shown << (label != nullptr ? label->text() : QStringLiteral("(no %1)").arg(name));
+      }
+      const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      for (const auto role : {QDialogButtonBox::Open, QDialogButtonBox::Cancel}) {
+        const QPushButton* button = buttons != nullptr ? buttons->button(role) : nullptr;
+        shown << (button != nullptr ? button->text() : QStringLiteral("(no button)"));
+      }
+      auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (files == nullptr) {
+        shown << QStringLiteral("(no list of files)");
+        return;
+      }
+      QTest::qWait(200);  // the list of files fills as the folder is read
+      const QAbstractItemModel* model = files->model();
+      for (int column = 0; column < model->columnCount(files->rootIndex()); ++column) {
+        shown << model->headerData(column, Qt::Horizontal).toString();
+        const int needed = static_cast<const QAbstractItemView*>(files)->sizeHintForColumn(column);
+        if (files->header()->sectionSize(column) < needed) {
+          clipped << QStringLiteral("%1: %2 < %3")
+                         .arg(shown.last())
+                         .arg(files->header()->sectionSize(column))
+                         .arg(needed);
+        }
+      }
+    };
+    window_ = std::make_unique<Deassembler>(std::make_unique<RealServices>(&boxes));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    if (italian) window_->MenuLanguageItalian->trigger();
+    QVERIFY(!EndsTheProgram([&] { window_->MenuFileOpen->trigger(); }));
+    QCOMPARE(boxes.opened, QStringList{"dialog"});
+    QCOMPARE(shown, texts);
+    QCOMPARE(clipped.join(", "), QString());
+    window_->MenuLanguageEnglish->trigger();
   }
 
   // The window's key handling takes nothing from the focused control.

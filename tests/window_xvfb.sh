@@ -132,13 +132,16 @@ wait_window() {
   echo "$found"
 }
 
+# start_program [ARGUMENT...]: gbtrox in the case's folder, with the
+# environment of app_env (NAME=VALUE words) and the arguments given.
+app_env=()
 start_program() {
   # On a busy machine with few cores a client's connection to the X server
   # now and then fails at once ("could not connect to display"); such a
   # start, which never reached the program's own code, is tried again.
   local attempt
   for attempt in 1 2 3; do
-    (cd "$case_dir" && exec "$gbtrox") >"$case_dir.log" 2>&1 &
+    (cd "$case_dir" && exec env "${app_env[@]}" "$gbtrox" "$@") >"$case_dir.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title" 600) && break
     if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -523,6 +526,34 @@ folder_keys() {
   finish_case "$name"
 }
 
+# A window larger than the screen (a desktop scale of 2.5 makes it 1460
+# pixels wide on a screen of 1280) has its top-left corner on the screen:
+# the title bar and the menus can be reached. A window that fits stands in
+# the middle of the screen.
+window_stays_on_screen() {
+  local scale=$1 name="at a scale of $1 the window stands on the screen"
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  new_case_folder
+  app_env=(QT_SCALE_FACTOR="$scale")
+  start_program || { app_env=(); finish_case "$name"; return; }
+  app_env=()
+  eval "$(xdo getwindowgeometry --shell "$main_window")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || note_failure "the window's corner is at $X,$Y, off the screen"
+  if [ "$WIDTH" -le 1280 ]; then
+    local middle=$((X + WIDTH / 2))
+    [ "$middle" -ge 630 ] && [ "$middle" -le 650 ] ||
+      note_failure "a window that fits is not in the middle of the screen (its middle is at $middle)"
+  fi
+  local before
+  before=$(visible_windows)
+  more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
+  xdo key alt+f
+  wait_until 100 more_windows || note_failure "the File menu did not open"
+  xdo key Escape Escape
+  end_with_esc
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -558,6 +589,8 @@ for mode in "${modes[@]}"; do
   folder_keys "Down Right" sub/inner.gb
   folder_keys "Down space Left" rom.gb
   folder_keys "Down Right BackSpace" rom.gb
+  window_stays_on_screen 1
+  window_stays_on_screen 2.5
   esc_leaves_the_menu_bar keys
   esc_leaves_the_menu_bar mouse
   stop_wm

@@ -13,6 +13,7 @@
 
 #include "core/version.h"
 #include "run/run.h"
+#include "window/caption_room.h"
 #include "window/captions.h"
 #include "window/look.h"
 
@@ -81,11 +82,16 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   Dir1_Change();
 
   Form_Load();
+  FitCaptions(client);
 
+  // Centred on the screen; a window larger than the screen (a desktop's
+  // scale can make it so) keeps its top-left corner on it, with the title
+  // bar and the menus in reach.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free_area = screen->availableGeometry();
     QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    frame.moveCenter(free_area.center());
+    move(std::max(frame.left(), free_area.left()), std::max(frame.top(), free_area.top()));
   }
   OutFile->setFocus();
 }
@@ -260,6 +266,7 @@ void Deassembler::MenuLanguageItalian_Click() {
 
 void Deassembler::SwitchLanguage(Language language) {
   SetCaptions(this, language);
+  qt_texts_.Use(language);
   Texts.AboutText = InLanguage(kAboutText, language);
   Texts.DoneText = InLanguage(kDoneText, language);
   LabelDate->setText(InLanguage(kDateText, language));
@@ -273,6 +280,7 @@ void Deassembler::SwitchLanguage(Language language) {
     Label2->setText(language == Language::English ? Texts.RomPromptEnglish
                                                   : Texts.RomPromptItalian);
   }
+  FitCaptions(centralWidget());
 }
 
 void Deassembler::About_Click() { ShowMessage(Texts.AboutText); }

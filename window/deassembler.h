@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "window/captions.h"
 #include "window/key_preview.h"
 #include "window/layout.h"
 #include "window/ui_texts.h"
@@ -135,6 +136,7 @@ class Deassembler : public QMainWindow {
   QString PathInFolderList(const QString& file_name) const;
 
   std::unique_ptr<WindowServices> services_;
+  QtTexts qt_texts_;
   KeyPreview* key_preview_;
   bool changing_drive_ = false;
 };

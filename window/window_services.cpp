@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTreeView>
 #include <algorithm>
 
 namespace gbtrox::window {
@@ -28,6 +30,9 @@ int BoxWidthForTitle(const QWidget& box, const QString& title) {
                   QFontMetrics(title_font).horizontalAdvance(title) + kTitleBarButtonRoom);
 }
 
+// Wide enough for a name column beside size, type and date in full.
+constexpr int kOpenDialogWidth = 640;
+
 }  // namespace
 
 void WindowServices::ShowMessage(QWidget* parent, const QString& title, const QString& text) {
@@ -45,8 +50,23 @@ void WindowServices::ShowMessage(QWidget* parent, const QString& title, const QS
 
 QString WindowServices::GetOpenFileName(QWidget* parent, const QString& title,
                                         const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
-                                      QFileDialog::HideNameFilterDetails);
+  // What QFileDialog::getOpenFileName sets up, and Qt's own dialog (where
+  // the desktop offers none of its own) with every column of its list of
+  // files as wide as what it shows.
+  QFileDialog dialog(parent, title, folder, filter);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* columns = files->header();
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(0, QHeaderView::Stretch);  // the name takes the rest
+    columns->setMinimumSectionSize(columns->fontMetrics().averageCharWidth() * 6);
+    dialog.resize(std::max(dialog.sizeHint().width(), kOpenDialogWidth), dialog.sizeHint().height());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 void WindowServices::OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
