@@ -585,6 +585,33 @@ class WindowTest : public QObject {
     QCOMPARE(window_->Label2->text(), QStringLiteral("//") + name);
   }
 
+  // A disk that fills during the run: the bar stops where the listing on
+  // the disk ends, not where the decoding had gone. Where the listing ends
+  // is read off gbtrox-cli's listing: the offset of its first line that the
+  // one on the disk lacks.
+  void fullDiskLeavesTheBarAtWhatWasWritten() {
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("gbtrox-test", where.constData(), "tmpfs", 0, "size=64k") != 0) {
+      QSKIP("mounting a tmpfs is not allowed here");
+    }
+    const QString listing = mount_point.filePath(QStringLiteral("out.txt"));
+    ClickFile(QStringLiteral("big.gb"));
+    TypeListingName(listing);
+    PressEnterIn(window_->OutFile);
+    const QByteArray written = ReadAll(listing);
+    ::umount(where.constData());
+    QCOMPARE(desktop_.messages, QStringList{"Disk Full"});
+
+    const QList<QByteArray> whole = CliListing(Path("big.gb")).split('\n');
+    const qsizetype lines_written = written.count('\n');
+    QVERIFY2(lines_written > 4 && lines_written < whole.size() - 1, "the disk cut the listing short");
+    bool read = false;
+    const qint64 first_missing = whole[lines_written].left(5).toLongLong(&read, 16);
+    QVERIFY(read);
+    QCOMPARE(window_->TroxProgress->value(), int(first_missing * 100 / 65536));
+  }
+
   void driveNotReadyGoesBack() {
     // Going back needs a drive that works: the one holding the working
     // folder. In a chroot the system's list of volumes names them as seen

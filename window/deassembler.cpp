@@ -15,6 +15,7 @@
 #include "run/run.h"
 #include "window/caption_room.h"
 #include "window/captions.h"
+#include "window/listed_share.h"
 #include "window/look.h"
 
 namespace gbtrox::window {
@@ -159,6 +160,7 @@ void Deassembler::START_Click() {
   if (result.ok()) {
     TroxDONE->setText(Texts.DoneText);
   } else {
+    if (result.status == RunStatus::DiskFull) TroxProgress->setValue(ListedPercent(rom, listing));
     ShowMessage(QString::fromLocal8Bit(result.message.data(),
                                        static_cast<qsizetype>(result.message.size())));
   }
