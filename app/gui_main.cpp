@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/version.h"
+#include "run/run_files.h"
+#include "run/run_status.h"
 #include "window/deassembler.h"
 
 namespace {
@@ -182,6 +184,20 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   return line;
 }
 
+// Why the ROM named on the command line cannot be listed, in the words a
+// run would use, or an empty text. It is opened as a run opens it, without
+// waiting on a FIFO, and read no further.
+std::string CannotReadRom(const std::string& path) {
+  gbtrox::RunRequest request;
+  request.rom_path = path;
+  try {
+    gbtrox::OpenRom(request);
+  } catch (const gbtrox::RunFailure& failure) {
+    return failure.message;
+  }
+  return {};
+}
+
 // Prints the text on standard output; a text that cannot be written (a full
 // disk, a closed pipe) is a failure, said on standard error.
 int PrintToStandardOutput(const std::string& text, const char* what) {
@@ -222,10 +238,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gbtrox"));
 
   gbtrox::window::Deassembler window;
-  // A full path, as the file list gives one: the listing's header names it.
   if (line.rom && !line.rom->empty()) {
-    const QString rom = QString::fromLocal8Bit(line.rom->c_str());
-    window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
+    if (const std::string problem = CannotReadRom(*line.rom); !problem.empty()) {
+      // Said now, rather than at START: on standard error, and in a box once
+      // the window stands. Nothing is chosen.
+      std::fprintf(stderr, "gbtrox: %s\n", problem.c_str());
+      window.TellOnceShown(QString::fromLocal8Bit(problem.data(), qsizetype(problem.size())));
+    } else {
+      // A full path, as the file list gives one: the listing's header names it.
+      const QString rom = QString::fromLocal8Bit(line.rom->c_str());
+      window.SelectRom(QDir::cleanPath(QFileInfo(rom).absoluteFilePath()));
+    }
   }
   window.show();
   return QApplication::exec();

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/version.h"
@@ -108,6 +109,10 @@ void Deassembler::Form_Load() {
   Texts.OpenTitle = QString::fromUtf8(kOpenTitle.english);
   Texts.RomPromptEnglish = QString::fromUtf8(kRomPromptEnglish);
   Texts.RomPromptItalian = QString::fromUtf8(kRomPromptItalian);
+}
+
+void Deassembler::TellOnceShown(const QString& text) {
+  QTimer::singleShot(0, this, [this, text] { ShowMessage(text); });
 }
 
 void Deassembler::ShowMessage(const QString& text) {

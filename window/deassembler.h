@@ -114,6 +114,10 @@ class Deassembler : public QMainWindow {
   // list names it, a separator and the file name.
   void SelectRom(const QString& path);
 
+  // Shows the text in a message box as soon as the window stands, as a
+  // message of the program's start.
+  void TellOnceShown(const QString& text);
+
   // The addresses the contact links show and open.
   static QString ContactMailAddress();
   static QString ContactWebAddress();
