@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/gui_signals.h"
 #include "core/version.h"
 #include "run/run_files.h"
 #include "run/run_status.h"
@@ -35,6 +36,7 @@ constexpr char kHelp[] =
     "  0  the window was closed\n"
     "  1  the window could not start (no display, or Qt says why)\n"
     "  2  bad usage\n"
+    "  128+N  signal N during a run, which stops after its whole lines\n"
     "\n"
     "Example:\n"
     "  gbtrox roms/tetris.gb\n"
@@ -238,6 +240,19 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gbtrox"));
 
   gbtrox::window::Deassembler window;
+  gbtrox::window::RunStop run_stop;
+  window.SetRunStop(&run_stop);
+  gbtrox::gui::InstallStopSignals(&run_stop);
+  QObject::connect(&window, &gbtrox::window::Deassembler::runStopped,
+                   [](const QString& message, bool listing_written) {
+                     if (!message.isEmpty()) {
+                       std::fprintf(stderr, "gbtrox: %s, on %s; %s\n",
+                                    message.toLocal8Bit().constData(),
+                                    gbtrox::gui::StopSignalName(),
+                                    listing_written ? "it ends in whole lines" : "no listing written");
+                     }
+                     QCoreApplication::exit(128 + gbtrox::gui::StopSignal());
+                   });
   if (line.rom && !line.rom->empty()) {
     if (const std::string problem = CannotReadRom(*line.rom); !problem.empty()) {
       // Said now, rather than at START: on standard error, and in a box once

@@ -554,6 +554,57 @@ window_stays_on_screen() {
   finish_case "$name"
 }
 
+# SIGTERM during a run stops it after its whole lines, as it stops
+# gbtrox-cli: the program says where the listing ends and exits with 143.
+# The program is held (SIGSTOP) the moment the run creates its listing, sent
+# SIGTERM, and let go, so that the signal comes while the run is under way.
+sigterm_during_a_run() {
+  local name="SIGTERM during a run: whole lines, and where they end"
+  new_case_folder
+  head -c 8M /dev/urandom >"$case_dir/big.gb"  # the first file of the list
+  start_program || { finish_case "$name"; return; }
+  click_first_file
+  click_out_file
+  type_text out.txt
+  timeout 60 inotifywait -e create --format '%f' "$case_dir" >"$case_dir.created" \
+    2>"$case_dir.watch" &
+  local creation=$!
+  watching() { grep -qs 'Watches established' "$case_dir.watch"; }
+  wait_until 100 watching || note_failure "inotifywait did not start"
+  xdo key Return
+  wait "$creation"
+  kill -STOP "$app_pid"
+  kill -TERM "$app_pid"
+  kill -CONT "$app_pid"
+  ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+  wait_until 300 ended || note_failure "the program did not end"
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [ "$status" -eq 143 ] || note_failure "the program ended with status $status, not 143"
+  local said
+  said=$(sed -n 's/^gbtrox: The listing "out.txt" is incomplete: stopped at ROM offset \([0-9]*\) of 8388608, on SIGTERM; it ends in whole lines$/\1/p' "$case_dir.log")
+  if [ -z "$said" ]; then
+    note_failure "the program did not say where the listing ends (created: $(cat "$case_dir.created"); watch: $(cat "$case_dir.watch"); said: $(tail -n 2 "$case_dir.log" | tr '\n' ' '))"
+  else
+    "$cli" --quiet "$case_dir/big.gb" "$case_dir/expected.txt"
+    local size lines
+    size=$(stat -c %s "$case_dir/out.txt")
+    lines=$(($(wc -l <"$case_dir/out.txt") - 4))
+    cmp -s -n "$size" "$case_dir/out.txt" "$case_dir/expected.txt" ||
+      note_failure "the listing is not the start of gbtrox-cli's"
+    [ "$(tail -c 2 "$case_dir/out.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+      note_failure "the listing does not end in a whole line"
+    [ "$size" -lt "$(stat -c %s "$case_dir/expected.txt")" ] || note_failure "the run was not stopped"
+    # The offset said is that of the first line the listing lacks.
+    local next
+    next=$(sed -n "$((lines + 5))p" "$case_dir/expected.txt" | awk '{ print $1 }')
+    [ "$said" -eq "$((16#$next))" ] ||
+      note_failure "the program said offset $said; the listing ends before $((16#$next))"
+  fi
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -591,6 +642,7 @@ for mode in "${modes[@]}"; do
   folder_keys "Down Right BackSpace" rom.gb
   window_stays_on_screen 1
   window_stays_on_screen 2.5
+  sigterm_during_a_run
   esc_leaves_the_menu_bar keys
   esc_leaves_the_menu_bar mouse
   stop_wm

@@ -161,7 +161,20 @@ void Deassembler::START_Click() {
                      .Opc = CheckOpc->checkState() != Qt::Unchecked,
                      .Ins = CheckIns->checkState() != Qt::Unchecked};
   BarProgress progress(TroxProgress);
+  if (run_stop_ != nullptr) {
+    request.stop = &run_stop_->requested;
+    run_stop_->running.store(true);
+  }
   const RunResult result = RunDisassembly(request, &progress);
+  if (run_stop_ != nullptr) run_stop_->running.store(false);
+  if (run_stop_ != nullptr && run_stop_->requested.load()) {
+    const bool stopped = result.status == RunStatus::Stopped;
+    Q_EMIT runStopped(stopped ? QString::fromLocal8Bit(result.message.data(),
+                                                       static_cast<qsizetype>(result.message.size()))
+                              : QString(),
+                      stopped && result.stopped_at >= 0);
+    return;
+  }
   if (result.ok()) {
     TroxDONE->setText(Texts.DoneText);
   } else {

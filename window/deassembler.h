@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <atomic>
 #include <memory>
 
 #include "window/captions.h"
@@ -23,6 +24,13 @@ namespace gbtrox::window {
 
 // The application's title, the caption of every message box.
 inline constexpr char kApplicationTitle[] = "GB Trox";
+
+// A request from outside the window (a signal) that a run under way stop
+// after its whole lines; the window says while a run is under way.
+struct RunStop {
+  std::atomic<bool> requested{false};
+  std::atomic<bool> running{false};
+};
 
 class Deassembler : public QMainWindow {
   Q_OBJECT
@@ -118,6 +126,17 @@ class Deassembler : public QMainWindow {
   // message of the program's start.
   void TellOnceShown(const QString& text);
 
+  // Runs look at the stop request; one that ends after it was made reports
+  // runStopped rather than a box or DONE.
+  void SetRunStop(RunStop* stop) { run_stop_ = stop; }
+
+ Q_SIGNALS:
+  // message: the run's own words where it stopped early; empty where it
+  // was over before it looked at the request.
+  void runStopped(const QString& message, bool listing_written);
+
+ public:
+
   // The addresses the contact links show and open.
   static QString ContactMailAddress();
   static QString ContactWebAddress();
@@ -141,6 +160,7 @@ class Deassembler : public QMainWindow {
 
   std::unique_ptr<WindowServices> services_;
   QtTexts qt_texts_;
+  RunStop* run_stop_ = nullptr;
   KeyPreview* key_preview_;
   bool changing_drive_ = false;
 };
