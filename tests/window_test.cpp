@@ -41,6 +41,7 @@ struct Desktop {
   QString dialog_answer;  // what the Open dialog returns
   QStringList dialog_calls;  // "title|folder|filter"
   QList<QUrl> opened;
+  bool opener_installed = true;  // whether the desktop has a program to open addresses
 };
 
 class FakeServices final : public WindowServices {
@@ -55,7 +56,10 @@ class FakeServices final : public WindowServices {
     desktop_->dialog_calls << title + QLatin1Char('|') + folder + QLatin1Char('|') + filter;
     return desktop_->dialog_answer;
   }
-  void OpenAddress(const QUrl& address) override { desktop_->opened << address; }
+  bool OpenAddress(const QUrl& address) override {
+    desktop_->opened << address;
+    return desktop_->opener_installed;
+  }
 
  private:
   Desktop* desktop_;
@@ -88,7 +92,7 @@ class RealServices final : public WindowServices {
     AnswerWhenOpen();
     return WindowServices::GetOpenFileName(parent, title, folder, filter);
   }
-  void OpenAddress(const QUrl&) override {}
+  bool OpenAddress(const QUrl&) override { return true; }
 
  private:
   void AnswerWhenOpen() {
@@ -819,6 +823,17 @@ class WindowTest : public QObject {
     QCOMPARE(desktop_.opened, (QList<QUrl>{mail, mail, web}));
     QCOMPARE(mail.toString(), QStringLiteral("mailto:") + Deassembler::ContactMailAddress());
     QCOMPARE(web.toString(), Deassembler::ContactWebAddress());
+    QVERIFY(desktop_.messages.isEmpty());
+
+    // A desktop with no program to open addresses: each click says so.
+    desktop_.opener_installed = false;
+    QTest::mouseClick(window_->Link, Qt::LeftButton);
+    QTest::mouseClick(window_->Label4, Qt::LeftButton);
+    QCOMPARE(desktop_.messages,
+             (QStringList{"Cannot open \"" + web.toString() +
+                              "\": this desktop has no program to open it (such as xdg-open)",
+                          "Cannot open \"" + mail.toString() +
+                              "\": this desktop has no program to open it (such as xdg-open)"}));
   }
 
   // Enter, Esc and Space typed into a box or the Open dialog do what they do

@@ -605,6 +605,46 @@ sigterm_during_a_run() {
   finish_case "$name"
 }
 
+# The contact links hand their address to the desktop's opener (here a
+# stand-in xdg-open that notes what it is given); where there is none on
+# the PATH, a click on a link says so in a box.
+links_without_and_with_an_opener() {
+  local opener=$1 name="the links with $1"
+  new_case_folder
+  local bin=$case_dir.bin
+  mkdir -p "$bin"
+  if [ "$opener" = "an opener" ]; then
+    printf '#!/bin/sh\necho "$*" >>"%s.opened"\n' "$case_dir" >"$bin/xdg-open"
+    chmod +x "$bin/xdg-open"
+  fi
+  app_env=(-u BROWSER PATH="$bin")
+  start_program || { app_env=(); finish_case "$name"; return; }
+  app_env=()
+  local link
+  for link in web mail; do
+    if [ "$link" = web ]; then click_at 160 318; else click_at 160 334; fi
+    local box=""
+    box=$(wait_window "$box_title" 30)
+    if [ "$opener" = "an opener" ]; then
+      [ -z "$box" ] || note_failure "a box opened for the $link link although an opener is there"
+    elif [ -z "$box" ]; then
+      note_failure "the $link link said nothing where no opener is installed"
+    fi
+    [ -n "$box" ] && { focus "$box" && xdo key Return; wait_until 100 none_named "$box_title"; }
+    focus "$main_window"
+  done
+  if [ "$opener" = "an opener" ]; then
+    opened() { [ "$(wc -l <"$case_dir.opened" 2>/dev/null)" = 2 ]; }
+    wait_until 100 opened || note_failure "the opener did not get both addresses"
+    grep -qx 'https\?://.*' <(sed -n 1p "$case_dir.opened" 2>/dev/null) ||
+      note_failure "the web link opened: $(sed -n 1p "$case_dir.opened" 2>/dev/null)"
+    grep -qx 'mailto:.*@.*' <(sed -n 2p "$case_dir.opened" 2>/dev/null) ||
+      note_failure "the mail link opened: $(sed -n 2p "$case_dir.opened" 2>/dev/null)"
+  fi
+  end_with_esc
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -643,6 +683,8 @@ for mode in "${modes[@]}"; do
   window_stays_on_screen 1
   window_stays_on_screen 2.5
   sigterm_during_a_run
+  links_without_and_with_an_opener "no opener"
+  links_without_and_with_an_opener "an opener"
   esc_leaves_the_menu_bar keys
   esc_leaves_the_menu_bar mouse
   stop_wm

@@ -306,10 +306,16 @@ void Deassembler::SwitchLanguage(Language language) {
 void Deassembler::About_Click() { ShowMessage(Texts.AboutText); }
 void Deassembler::MenuInfoAbout_Click() { ShowMessage(Texts.AboutText); }
 
-void Deassembler::Label4_Click() {
-  services_->OpenAddress(QUrl(QStringLiteral("mailto:") + ContactMailAddress()));
-}
+void Deassembler::Label4_Click() { OpenContact(QUrl(QStringLiteral("mailto:") + ContactMailAddress())); }
 
-void Deassembler::Link_Click(int /*index*/) { services_->OpenAddress(QUrl(ContactWebAddress())); }
+void Deassembler::Link_Click(int /*index*/) { OpenContact(QUrl(ContactWebAddress())); }
+
+void Deassembler::OpenContact(const QUrl& address) {
+  if (!services_->OpenAddress(address)) {
+    ShowMessage(QStringLiteral("Cannot open \"%1\": this desktop has no program to open it "
+                               "(such as xdg-open)")
+                    .arg(address.toString()));
+  }
+}
 
 }  // namespace gbtrox::window

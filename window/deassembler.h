@@ -151,6 +151,9 @@ class Deassembler : public QMainWindow {
   void ConnectHandlers();
   void SetTabOrder();
   void ShowMessage(const QString& text);
+  // The contact links' command: the address to the desktop's opener, or a
+  // message where there is none.
+  void OpenContact(const QUrl& address);
   void EndProgram();
   // Shared by the four option pairs: the box handler and the item handler.
   static void ToggleMark(QAction* item);

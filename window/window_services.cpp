@@ -69,6 +69,6 @@ QString WindowServices::GetOpenFileName(QWidget* parent, const QString& title,
   return dialog.selectedFiles().constFirst();
 }
 
-void WindowServices::OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+bool WindowServices::OpenAddress(const QUrl& address) { return QDesktopServices::openUrl(address); }
 
 }  // namespace gbtrox::window
