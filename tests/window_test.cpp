@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -616,6 +617,74 @@ class WindowTest : public QObject {
     QCOMPARE(window_->TroxProgress->value(), int(first_missing * 100 / 65536));
   }
 
+  // The lists show the disk as it is now: a file or folder made or removed
+  // shows at once, a current folder that goes away gives way to the one
+  // above it, and the selected ROM stays selected.
+  void listsFollowTheDisk() {
+    ClickFile(QStringLiteral("alpha.gb"));
+    const QString chosen = window_->Label2->text();
+    WriteBytes(Path("delta.gb"), SampleRom(100));
+    QTRY_VERIFY(window_->File1->fileNames().contains(QStringLiteral("delta.gb")));
+    QVERIFY(QFile::remove(Path("delta.gb")));
+    QTRY_COMPARE(window_->File1->fileNames(), (QStringList{"alpha.gb", "big.gb"}));
+    QCOMPARE(window_->File1->currentItem()->text(), QStringLiteral("alpha.gb"));
+    QVERIFY(window_->File1->currentItem()->isSelected());
+
+    const auto folder_names = [this] {
+      QStringList names;
+      for (int i = 0; i < window_->Dir1->count(); ++i) names << window_->Dir1->item(i)->text().trimmed();
+      return names;
+    };
+    QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("gone")));
+    QTRY_VERIFY(folder_names().contains(QStringLiteral("gone")));
+    window_->Dir1->setFocus();
+    const auto gone = window_->Dir1->findItems(QStringLiteral("gone"), Qt::MatchEndsWith);
+    QCOMPARE(gone.size(), 1);
+    window_->Dir1->setCurrentItem(gone.first());
+    TypeKey(Qt::Key_Space);
+    QCOMPARE(window_->Dir1->path(), Path("gone"));
+    QVERIFY(QDir(folder_.path()).rmdir(QStringLiteral("gone")));
+    QTRY_COMPARE(window_->Dir1->path(), QDir::currentPath());
+    QCOMPARE(window_->File1->folder(), QDir::currentPath());
+    QVERIFY(!folder_names().contains(QStringLiteral("gone")));
+    QCOMPARE(window_->Label2->text(), chosen);
+  }
+
+  // A volume mounted or taken away while the window is elsewhere shows as it
+  // is once the window is active again.
+  void driveListFollowsTheVolumes() {
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("gbtrox-test", where.constData(), "tmpfs", 0, "size=1m") != 0) {
+      QSKIP("mounting a tmpfs is not allowed here");
+    }
+    const auto come_back = [this] {
+      QWidget elsewhere;
+      elsewhere.show();
+      QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+      elsewhere.close();
+      window_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    };
+    bool known = false;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+      known = known || volume.rootPath() == mount_point.path();
+    }
+    if (!known) {
+      ::umount(where.constData());
+      QSKIP("a volume mounted here does not show in the system's list of volumes");
+    }
+    come_back();
+    const bool listed = window_->Drive1->findText(mount_point.path()) >= 0;
+    ::umount(where.constData());
+    QVERIFY2(listed, "the new volume is not in the drive list");
+    const QString shown = window_->Drive1->drive();
+    come_back();
+    QCOMPARE(window_->Drive1->findText(mount_point.path()), -1);
+    QCOMPARE(window_->Drive1->drive(), shown);
+    QVERIFY(desktop_.messages.isEmpty());
+  }
+
   void driveNotReadyGoesBack() {
     // Going back needs a drive that works: the one holding the working
     // folder. In a chroot the system's list of volumes names them as seen
@@ -641,7 +710,7 @@ class WindowTest : public QObject {
     QCOMPARE(desktop_.messages, QStringList{"Drive not ready"});
     QCOMPARE(window_->Drive1->drive(), previous);
     QCOMPARE(window_->LastDrive, previous);
-    QVERIFY(window_->Dir1->path().startsWith(previous));
+    QCOMPARE(window_->Dir1->path(), QDir::currentPath());  // the folder the user was in
     QCOMPARE(window_->File1->folder(), window_->Dir1->path());
     QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
   }

@@ -368,6 +368,18 @@ box_case() {
     listed() { cmp -s "$case_dir/keep.txt" "$case_dir/expected.txt"; }
     wait_until 100 listed || note_failure "Enter after the dialog did not list the dialog's file"
   fi
+  if [ "$kind" = drive_not_ready ] && [ "$key" = Return ]; then
+    # The lists are back in the folder the user was in: its first ROM is
+    # the one Enter lists.
+    click_first_file
+    click_out_file
+    xdo key ctrl+a
+    type_text out.txt
+    xdo key Return
+    "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
+    listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+    wait_until 100 listed || note_failure "after Drive not ready the lists are not in the folder the user was in"
+  fi
   [ "$kind" = failing_listing ] && [ -e "$case_dir/missing" ] && note_failure "missing/ was made"
   [ -n "$app_pid" ] && end_with_esc
   finish_case "$kind × $key"
@@ -645,6 +657,25 @@ links_without_and_with_an_opener() {
   finish_case "$name"
 }
 
+# A ROM removed while the window shows it leaves the file list: the first
+# file is then the next one, which Enter lists.
+removed_rom_leaves_the_list() {
+  local name="a ROM removed from the disk leaves the file list"
+  new_case_folder
+  start_program || { finish_case "$name"; return; }
+  rm "$case_dir/rom.gb"
+  sleep 0.5  # the time a desktop user takes to look again
+  click_first_file
+  click_out_file
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the removed ROM is still in the list"
+  [ -n "$app_pid" ] && end_with_esc
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -683,6 +714,7 @@ for mode in "${modes[@]}"; do
   window_stays_on_screen 1
   window_stays_on_screen 2.5
   sigterm_during_a_run
+  removed_rom_leaves_the_list
   links_without_and_with_an_opener "no opener"
   links_without_and_with_an_opener "an opener"
   esc_leaves_the_menu_bar keys

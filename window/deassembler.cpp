@@ -126,6 +126,12 @@ void Deassembler::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
+void Deassembler::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Volumes come and go while the window is elsewhere.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Drive1->Refresh();
+}
+
 void Deassembler::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   key_preview_->Attach();
@@ -197,8 +203,9 @@ void Deassembler::Drive1_Change() {
   const bool outermost = !changing_drive_;
   changing_drive_ = true;
   const QStorageInfo volume(drive);
+  // Back to the folder last shown on that drive, where it is still there.
   const bool ready = volume.isValid() && volume.isReady() && volume.rootPath() == drive &&
-                     Dir1->setPath(drive);
+                     (Dir1->setPath(folder_on_drive_.value(drive, drive)) || Dir1->setPath(drive));
   if (ready) {
     Dir1_Change();
   } else {
@@ -209,7 +216,17 @@ void Deassembler::Drive1_Change() {
   if (outermost) changing_drive_ = false;
 }
 
-void Deassembler::Dir1_Change() { File1->setFolder(Dir1->path()); }
+void Deassembler::Dir1_Change() {
+  File1->setFolder(Dir1->path());
+  // A folder that went away can leave the lists on another volume.
+  const QString drive = Drive1->DriveOf(Dir1->path());
+  if (drive != Drive1->drive()) {
+    const QSignalBlocker quiet(Drive1);
+    Drive1->setDrive(drive);
+    LastDrive = drive;
+  }
+  folder_on_drive_.insert(drive, Dir1->path());
+}
 
 QString Deassembler::PathInFolderList(const QString& file_name) const {
   return Dir1->path() + QLatin1Char('/') + file_name;

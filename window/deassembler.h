@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -143,6 +144,7 @@ class Deassembler : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -163,6 +165,8 @@ class Deassembler : public QMainWindow {
 
   std::unique_ptr<WindowServices> services_;
   QtTexts qt_texts_;
+  // The folder the lists last showed on each drive, to go back to it.
+  QHash<QString, QString> folder_on_drive_;
   RunStop* run_stop_ = nullptr;
   KeyPreview* key_preview_;
   bool changing_drive_ = false;
