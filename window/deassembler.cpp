@@ -41,6 +41,11 @@ class BarProgress final : public ProgressReceiver {
   QProgressBar* bar_;
 };
 
+// A message of the run's, in the system's encoding of file names.
+QString FromLocal(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 QString Deassembler::ContactMailAddress() { return QStringLiteral(GBTROX_CONTACT_MAIL); }
@@ -166,29 +171,33 @@ void Deassembler::START_Click() {
                      .Dec = CheckDec->checkState() != Qt::Unchecked,
                      .Opc = CheckOpc->checkState() != Qt::Unchecked,
                      .Ins = CheckIns->checkState() != Qt::Unchecked};
-  BarProgress progress(TroxProgress);
-  if (run_stop_ != nullptr) {
-    request.stop = &run_stop_->requested;
-    run_stop_->running.store(true);
-  }
-  const RunResult result = RunDisassembly(request, &progress);
-  if (run_stop_ != nullptr) run_stop_->running.store(false);
-  if (run_stop_ != nullptr && run_stop_->requested.load()) {
-    const bool stopped = result.status == RunStatus::Stopped;
-    Q_EMIT runStopped(stopped ? QString::fromLocal8Bit(result.message.data(),
-                                                       static_cast<qsizetype>(result.message.size()))
-                              : QString(),
-                      stopped && result.stopped_at >= 0);
-    return;
-  }
+  const RunResult result = RunWatchingTheStopRequest(request);
+  if (EndedOnStopRequest(result)) return;
   if (result.ok()) {
     TroxDONE->setText(Texts.DoneText);
   } else {
     if (result.status == RunStatus::DiskFull) TroxProgress->setValue(ListedPercent(rom, listing));
-    ShowMessage(QString::fromLocal8Bit(result.message.data(),
-                                       static_cast<qsizetype>(result.message.size())));
+    ShowMessage(FromLocal(result.message));
   }
   OutFile->setFocus();
+}
+
+RunResult Deassembler::RunWatchingTheStopRequest(RunRequest& request) {
+  BarProgress progress(TroxProgress);
+  if (run_stop_ == nullptr) return RunDisassembly(request, &progress);
+  request.stop = &run_stop_->requested;
+  run_stop_->running.store(true);
+  RunResult result = RunDisassembly(request, &progress);
+  run_stop_->running.store(false);
+  return result;
+}
+
+bool Deassembler::EndedOnStopRequest(const RunResult& result) {
+  if (run_stop_ == nullptr || !run_stop_->requested.load()) return false;
+  const bool stopped = result.status == RunStatus::Stopped;
+  Q_EMIT runStopped(stopped ? FromLocal(result.message) : QString(),
+                    stopped && result.stopped_at >= 0);
+  return true;
 }
 
 void Deassembler::Drive1_GotFocus() {

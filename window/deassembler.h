@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+#include "run/run.h"
 #include "window/captions.h"
 #include "window/key_preview.h"
 #include "window/layout.h"
@@ -27,7 +28,7 @@ namespace gbtrox::window {
 inline constexpr char kApplicationTitle[] = "GB Trox";
 
 // A request from outside the window (a signal) that a run under way stop
-// after its whole lines; the window says while a run is under way.
+// after its whole lines; `running` is the window's word that one is.
 struct RunStop {
   std::atomic<bool> requested{false};
   std::atomic<bool> running{false};
@@ -131,16 +132,14 @@ class Deassembler : public QMainWindow {
   // runStopped rather than a box or DONE.
   void SetRunStop(RunStop* stop) { run_stop_ = stop; }
 
- Q_SIGNALS:
-  // message: the run's own words where it stopped early; empty where it
-  // was over before it looked at the request.
-  void runStopped(const QString& message, bool listing_written);
-
- public:
-
   // The addresses the contact links show and open.
   static QString ContactMailAddress();
   static QString ContactWebAddress();
+
+ Q_SIGNALS:
+  // A run ended on the stop request. message: the run's own words where it
+  // stopped early; empty where it was over before it looked at the request.
+  void runStopped(const QString& message, bool listing_written);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -161,6 +160,10 @@ class Deassembler : public QMainWindow {
   static void ToggleMark(QAction* item);
   static void ChooseOptionItem(QAction* item, QCheckBox* box);
   void SwitchLanguage(Language language);
+  // The run, told to look at the stop request where there is one.
+  RunResult RunWatchingTheStopRequest(RunRequest& request);
+  // Whether the run ended on the stop request; then runStopped says so.
+  bool EndedOnStopRequest(const RunResult& result);
   QString PathInFolderList(const QString& file_name) const;
 
   std::unique_ptr<WindowServices> services_;
