@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cli_batch.h"
+#include "app/cli_help.h"
 #include "app/cli_messages.h"
 #include "app/cli_options.h"
 #include "app/cli_progress.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     usage_error = CheckOperands(options);
   } catch (const CLI::CallForHelp&) {
-    return PrintToStandardOutput(app.help(), "the help");
+    return PrintToStandardOutput(HelpText(), "the help");
   } catch (const CLI::CallForVersion&) {
     return PrintToStandardOutput(std::string("gbtrox-cli ") + gbtrox::kVersion + "\n",
                                  "the version");

@@ -1,14 +1,12 @@
 #include "app/cli_options.h"
 
+#include "app/cli_help.h"
+
 #include <memory>
 
 namespace gbtrox::cli {
 
 namespace {
-
-// The operands of the two forms of the command, in the order the usage shows.
-constexpr const char* kOperandForms[] = {"ROM LISTING", "--syntax gas|sdas ROM SOURCE",
-                                         "--output-dir DIR ROM...", "--header ROM"};
 
 // A flag that sets `target` to false. "--no-hex=false" and the like are
 // refused rather than read.
@@ -76,12 +74,7 @@ std::string UsageText(const CLI::App& app) {
     if (option->get_name() == "--help" || option->get_name() == "--version") continue;
     options += " " + OptionUsage(*option);
   }
-  std::string text;
-  for (const char* form : kOperandForms) {
-    text += text.empty() ? "Usage: " : "\n       ";
-    text += app.get_name() + " [OPTION]... " + form;
-  }
-  return text + "\nOptions:" + options;
+  return UsageLines(app.get_name()) + "\nOptions:" + options;
 }
 
 namespace {

@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <vector>
+
+#include "app/cli_help.h"
+#include "source/dialect.h"
+
 namespace gbtrox::cli {
 
 void AddOutputOptions(CLI::App& app, OutputChoice& choice) {
+  std::vector<std::string> syntaxes;
+  for (const Dialect* dialect : kDialects) syntaxes.emplace_back(dialect->name);
   app.add_option("--syntax", choice.syntax,
-                 "write assembler source that rebuilds the ROM byte for byte: gas (GNU as, "
-                 "gbz80) or sdas (sdasgb)")
-      ->check(CLI::IsMember({"gas", "sdas"}))
-      ->type_name("gas|sdas");
+                 "write assembler source that rebuilds the ROM byte for byte")
+      ->check(CLI::IsMember(syntaxes))
+      ->type_name(SyntaxChoices());
   app.add_flag_callback("--bank-address", [&choice] { choice.bank_address = true; },
                         "addresses as bank:address, jump targets as the CPU address they reach")
       ->disable_flag_override();

@@ -44,6 +44,15 @@ void CheckRomLength(std::int64_t length, const std::string& name) {
   }
 }
 
+// A listing named by its path is a file or a device (/dev/null, a
+// terminal). A FIFO would hold the run until a reader comes and a socket
+// cannot be opened; both are refused as a ROM of their kind is.
+void CheckListingKind(const struct stat& info, const std::string& name) {
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    ThrowFailure(kCreateListing, name, "not a regular file");
+  }
+}
+
 bool StopRequested(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
@@ -178,10 +187,15 @@ ListingFile OpenListing(const std::string& path, int fd, const struct stat& rom_
     // Before the open as well as after: no name for the ROM (a link, another
     // spelling) may get it opened for writing.
     struct stat named;
-    if (::stat(path.c_str(), &named) == 0 && SameFile(named, rom_info)) ThrowSameFile();
+    if (::stat(path.c_str(), &named) == 0) {
+      if (SameFile(named, rom_info)) ThrowSameFile();
+      CheckListingKind(named, path);
+    }
     // An existing file is opened as it is; a new one is created, so that a
-    // run that cannot start removes only what it made itself.
-    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    // run that cannot start removes only what it made itself. O_NONBLOCK:
+    // a FIFO put in the name's place meanwhile fails the open rather than
+    // waiting for a reader; it is taken off again below.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int opened = ::open(path.c_str(), kFlags);
     bool created = false;
     if (opened < 0 && errno == ENOENT) {
@@ -191,11 +205,19 @@ ListingFile OpenListing(const std::string& path, int fd, const struct stat& rom_
       // which O_EXCL never follows: its target is created as it always was.
       if (opened < 0 && errno == EEXIST) opened = ::open(path.c_str(), kFlags | O_CREAT, 0666);
     }
+    if (opened < 0 && errno == ENXIO && ::stat(path.c_str(), &named) == 0) {
+      CheckListingKind(named, path);  // a FIFO with no reader, or a socket
+    }
     if (opened < 0) ThrowCreateFailure(path, errno);
     listing.owned_ = FileHandle(KeepOffStandardStreams(opened));
     if (!listing.owned_.is_open()) ThrowSystemFailure(kCreateListing, path, errno);
     listing.fd_ = listing.owned_.get();
     if (::fstat(listing.fd_, &listing.info_) != 0) ThrowSystemFailure(kCreateListing, path, errno);
+    CheckListingKind(listing.info_, path);
+    const int status_flags = ::fcntl(listing.fd_, F_GETFL);
+    if (status_flags < 0 || ::fcntl(listing.fd_, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+      ThrowSystemFailure(kCreateListing, path, errno);
+    }
     if (created) listing.created_path_ = path;
   }
   if (SameFile(listing.info_, rom_info)) ThrowSameFile();

@@ -19,19 +19,26 @@ struct Dialect {
   // The rebuild commands the opening comment names, one per line; %s is the
   // source's file name.
   std::string_view rebuild_commands;
+  // The assemblers the source is for, as --help names them.
+  std::string_view assemblers;
 };
 
 inline constexpr Dialect kGasDialect{
     SourceSyntaxKind::Gas, "gas", "", false,
     "z80-unknown-coff-as -march=gbz80 -o rom.o SOURCE\n"
     "z80-unknown-coff-objcopy -O binary rom.o rebuilt.gb\n"
-    "cmp ROM rebuilt.gb\n"};
+    "cmp ROM rebuilt.gb\n",
+    "GNU as in gbz80 mode"};
 
 inline constexpr Dialect kSdasDialect{
     SourceSyntaxKind::Sdas, "sdas", "#", true,
     "sdasgb -o rom.rel SOURCE\n"
     "sdldgb -i rom.ihx rom.rel\n"
     "z80-unknown-coff-objcopy -I ihex -O binary rom.ihx rebuilt.gb\n"
-    "cmp ROM rebuilt.gb\n"};
+    "cmp ROM rebuilt.gb\n",
+    "sdcc's sdasgb and sdldgb"};
+
+// Every dialect --syntax takes, in the order --help names them.
+inline constexpr const Dialect* kDialects[] = {&kGasDialect, &kSdasDialect};
 
 }  // namespace gbtrox

@@ -247,7 +247,33 @@ row "-q is --quiet" 0 "" 'same out.lst demo.lst' '"$cli" -q demo.gb out.lst'
 row "--jobs without --output-dir" 2 "--jobs works with --output-dir only" kept \
   '"$cli" -j 2 demo.gb out.lst'
 row "--jobs 0" 2 "jobs" kept '"$cli" --output-dir sub -j 0 demo.gb'
-row "--help" 0 "" 'grep -q -- "--output-dir DIR" case.out' '"$cli" --help'
+# Every option the parser takes (the usage after an error names them all)
+# has its line in --help, where a short name stands at column 2 and a long
+# one at 6.
+help_names_every_option() {
+  local option
+  for option in $("$cli" 2>&1 | sed -n 's/^Options: //p' | grep -oE -- '--?[A-Za-z][A-Za-z-]*'); do
+    grep -qE -- "^  (-[A-Za-z0-9], |    )?$option([=, ]|$)" case.out ||
+      { echo "--help has no line for $option" >&2; return 1; }
+  done
+}
+# The values --help gives --syntax are those the parser takes, and no other.
+syntax_choices_are_the_parsers() {
+  local choices choice
+  choices=$(sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' case.out)
+  [ -n "$choices" ] || return 1
+  for choice in ${choices//|/ }; do
+    "$cli" --quiet --syntax="$choice" demo.gb choice.s || return 1
+  done
+  ! "$cli" --quiet --syntax=nope demo.gb choice.s 2>/dev/null
+}
+row "--help, as GNU tools write it" 0 "" 'grep -qx "Usage: gbtrox-cli \[OPTION\]... ROM LISTING" case.out &&
+  grep -qE "^  -j, --jobs=N " case.out && grep -qx "Exit status:" case.out &&
+  grep -q "^Report bugs to: [^ ]*@" case.out && grep -q "^The source.*: https*://" case.out' \
+  '"$cli" --help'
+row "--help names every option the parser takes" 0 "" help_names_every_option '"$cli" --help'
+row "--help names the --syntax values the parser takes" 0 "" syntax_choices_are_the_parsers \
+  '"$cli" --help'
 row "--version" 0 "" 'grep -q "^gbtrox-cli [0-9]" case.out' '"$cli" --version'
 row "--help on a full disk" 1 "cannot write the help to standard output: No space left on device" \
   kept '"$cli" --help >/dev/full'
