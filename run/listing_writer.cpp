@@ -22,7 +22,7 @@ ListingWriter::ListingWriter(int fd, std::string name, std::size_t buffer_size)
   cursor_ = filling_->bytes.get();
   limit_ = cursor_ + buffer_size_;
   try {
-    writer_ = std::thread([this] { WriterLoop(); });
+    writer_.emplace(kWriterStack, [this] { WriterLoop(); });
   } catch (const std::system_error& error) {
     // A process or memory limit: a run failure like any other.
     ThrowSystemFailure("Cannot start writing the listing", name_, error.code().value());
@@ -35,7 +35,7 @@ ListingWriter::~ListingWriter() {
     stopping_ = true;
   }
   changed_.notify_all();
-  writer_.join();
+  writer_.reset();  // joins
 }
 
 void ListingWriter::Append(std::string_view text) {

@@ -8,10 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <string_view>
-#include <thread>
 
 #include "run/listing.h"
+#include "run/sized_thread.h"
 
 namespace gbtrox {
 
@@ -21,6 +22,8 @@ class ListingWriter {
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
+  // The writer thread only calls write() and poll().
+  static constexpr std::size_t kWriterStack = 512 * 1024;
 
   // fd stays owned by the caller; name is the listing as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
@@ -84,7 +87,7 @@ class ListingWriter {
   bool writing_ = false;   // the writer holds a buffer
   int write_error_ = 0;    // errno of the first failed write
   bool stopping_ = false;
-  std::thread writer_;
+  std::optional<SizedThread> writer_;
 };
 
 // The four header lines.

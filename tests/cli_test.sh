@@ -78,7 +78,17 @@ ln demo.gb hard.gb
 for first in 0 250 500 750; do tee $(eval echo "many/rom{$first..$((first + 249))}.gb") \
   <demo.gb >/dev/null; done
 { header many/rom7.gb; body demo.lst | tail -n +4; } >demo-rom7.lst
-sha256sum demo.gb "$esc_name" zero.gb zero2m.gb zero1m.gb sub/demo.gb many/*.gb >roms.sha256
+# every-opcode.gb again and again: jumps, calls and data for the outputs
+# that read the whole ROM, 2 MiB of it.
+for _ in $(seq 6616); do cat "$golden/every-opcode.gb"; done | head -c 2M >mixed.gb
+# jr to the very next byte, 8 MiB of it: a label at every other byte.
+printf '\x18\x00' >labels8m.gb
+for _ in $(seq 22); do cat labels8m.gb labels8m.gb >twice.gb; mv twice.gb labels8m.gb; done
+head -c 32768 labels8m.gb >labels32k.gb
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "01:%04X Name%d\n", 16384 + i % 16384, i }' \
+  >names.sym
+sha256sum demo.gb "$esc_name" zero.gb zero2m.gb zero1m.gb sub/demo.gb many/*.gb mixed.gb \
+  labels8m.gb labels32k.gb >roms.sha256
 
 # Room for the file-system faults: a small tmpfs, and one with no inode left.
 declare -A unmet=()
@@ -96,6 +106,22 @@ else
   unmet[tmpfs]="cannot mount a tmpfs here (not root, or no mount rights)"
 fi
 [ "$sanitized" = 1 ] && unmet[plain]="the sanitizers reserve more address space than ulimit -v leaves"
+# A plain user for rights and per-user limits: root is exempt from both.
+# shared/ is a folder anyone may write to, as /tmp is.
+export shared=$work/shared
+mkdir "$shared"
+chmod 1777 "$shared"
+chmod 755 "$work"
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true; then
+    export plain="setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all"
+  else
+    unmet[user]="setpriv cannot make a plain user here"
+  fi
+else
+  export plain=""
+fi
+[ "$sanitized" = 1 ] && unmet[user]="the sanitizers start threads of their own"
 command -v python3 >/dev/null || unmet[pty]="python3 is not installed"
 command -v flock >/dev/null || unmet[flock]="flock (util-linux) is not installed"
 
@@ -192,10 +218,12 @@ row "file system without a free inode" 1 \
   'absent "$inodes/out.lst"' '"$cli" demo.gb "$inodes/out.lst"' tmpfs
 row "file-size limit" 1 'Cannot write the listing "out.lst": File too large' \
   'zero_prefix out.lst zero.gb 8388608' 'ulimit -f 64; "$cli" zero.gb out.lst'
-row "no thread to be had, existing listing" 1 'Cannot start writing the listing "out.lst"' kept \
-  'ulimit -s 1000000; ulimit -v 400000; "$cli" demo.gb out.lst' plain
-row "no thread to be had, new listing" 1 'Cannot start writing the listing "new.lst"' \
-  'absent new.lst' 'ulimit -s 1000000; ulimit -v 400000; "$cli" demo.gb new.lst' plain
+row "no thread to be had, existing listing" 1 "Cannot start writing the listing \"$shared/t.lst\"" \
+  'kept "$shared/t.lst"' '
+  printf "previous listing\r\n" >"$shared/t.lst"; chmod 666 "$shared/t.lst"
+  $plain bash -c "ulimit -u 1; exec \"\$cli\" demo.gb \"\$shared/t.lst\""' user
+row "no thread to be had, new listing" 1 "Cannot start writing the listing \"$shared/new.lst\"" \
+  'absent "$shared/new.lst"' '$plain bash -c "ulimit -u 1; exec \"\$cli\" demo.gb \"\$shared/new.lst\""' user
 # Standard streams closed.
 row "standard output closed" 1 'Cannot write the listing "standard output": Bad file descriptor' \
   kept '"$cli" demo.gb - >&-'
@@ -274,6 +302,205 @@ row "SIGTERM stops many ROMs" 143 "stopped by SIGTERM" kept '
   exec 4>pipe
   until ls -l /proc/$run/fd/ 2>/dev/null | grep -q memfd; do :; done
   kill -TERM $run; wait $run'
+
+# --- every output keeps the listing's promises ----------------------------
+
+# Reference outputs for the checks below, and files of the plain user.
+"$cli" -q labels32k.gb labels32k.lst
+own() { [ -z "$plain" ] || chown 65534:65534 "$@"; }
+sym_kept() { [ "$(cat "${1:-w.sym}")" = "old symbols" ]; }
+export -f own sym_kept
+export open=$work/open
+mkdir "$open"
+chmod 777 "$open"
+
+# The written .sym keeps the listing's rules.
+row "--write-sym of a file read-only to its owner" 1 \
+  "Cannot write the symbols \"$shared/ro.sym\": Permission denied" \
+  '[ "$(cat "$shared/ro.sym")" = old ] && absent "$shared/ro.lst"' '
+  echo old >"$shared/ro.sym"; own "$shared/ro.sym"; chmod 444 "$shared/ro.sym"
+  $plain "$cli" -q --write-sym "$shared/ro.sym" demo.gb "$shared/ro.lst"' user
+row "--write-sym keeps hard links" 0 "" \
+  '[ -s a.sym ] && same a.sym b.sym && [ "$(stat -c %h a.sym)" -eq 2 ]' '
+  rm -f a.sym b.sym; echo old >a.sym; ln a.sym b.sym
+  "$cli" -q --write-sym a.sym labels32k.gb out.lst'
+row "--write-sym keeps the owner of a file in a shared folder" 0 "" \
+  '[ "$(stat -c %u "$open/root.sym")" -eq 0 ] && grep -q "^00:0002 B00_0002$" "$open/root.sym"' '
+  echo old >"$open/root.sym"; chmod 666 "$open/root.sym"
+  $plain "$cli" -q --write-sym "$open/root.sym" labels32k.gb "$open/c.lst"' user
+row "SIGKILL leaves the .sym as it was and nothing beside it" 137 "" \
+  '[ "$(cat k.sym)" = old ] && [ "$(ls -a | grep -c "^k\.sym")" -eq 1 ]' '
+  echo old >k.sym
+  "$cli" -q --write-sym k.sym zero.gb out.lst & run=$!
+  until [ "$(head -c 3 out.lst)" = ROM ] || ! kill -0 $run 2>/dev/null; do :; done
+  { kill -KILL $run; wait $run; } 2>/dev/null'
+row "--write-sym of a listing another run is writing" 1 \
+  'Cannot write the symbols "out.lst": another run is writing it' \
+  'zero_listing zero2m.gb 2097152 | cmp -s - out.lst' '
+  rm -f out.lst
+  "$cli" zero2m.gb out.lst & first=$!
+  while [ ! -s out.lst ] && kill -0 $first 2>/dev/null; do :; done
+  kill -STOP $first 2>/dev/null || { echo "the first run ended before it could be paused" >&2; exit 77; }
+  "$cli" -q --write-sym out.lst demo.gb second.lst; second=$?
+  kill -CONT $first; wait $first || exit 99
+  exit $second'
+# Every failure names the file that failed.
+row "--write-sym onto the ROM by another name" 1 \
+  'Cannot write the symbols "./demo.gb": it is the ROM' kept \
+  '"$cli" -q --write-sym ./demo.gb demo.gb out.lst'
+row "--write-sym onto a full device" 1 \
+  'Cannot write the symbols "/dev/full": No space left on device; the listing "out.lst" is complete' \
+  'same out.lst labels32k.lst' '"$cli" -q --write-sym /dev/full labels32k.gb out.lst'
+row "--write-sym onto a disk that fills" 1 \
+  "Cannot write the symbols \"$small/w.sym\": No space left on device" \
+  'sym_kept "$small/w.sym" && same out.lst labels32k.lst' '
+  rm -f "$small"/*; echo "old symbols" >"$small/w.sym"
+  "$cli" -q --write-sym "$small/w.sym" labels32k.gb out.lst' tmpfs
+row "a .sym larger than --sym reads is not written" 1 \
+  'a .sym file may hold; the listing "out.lst" is complete' \
+  'absent big.sym && ends_in_line_end out.lst && [ "$(instruction_lines out.lst)" -eq 4194304 ]' \
+  '"$cli" -q --write-sym big.sym labels8m.gb out.lst'
+# A ROM that opens but cannot be read fails before anything is emptied.
+for output in "" --trace "--syntax gas" "--write-sym w.sym"; do
+  row "a ROM that opens but cannot be read${output:+, $output}" 1 \
+    'Cannot read the ROM "/dev/fd/3": Bad file descriptor' 'kept && sym_kept' \
+    "echo 'old symbols' >w.sym; \"\$cli\" -q $output /dev/fd/3 out.lst 3>>demo.gb"
+done
+# Names from standard input, and a stop while names are read.
+row "--sym /dev/stdin with the ROM -" 2 "the ROM and the symbols cannot both come from standard input" \
+  kept '"$cli" --sym /dev/stdin - out.lst <demo.gb'
+row "--sym /dev/fd/0 with the ROM /dev/stdin" 2 \
+  "the ROM and the symbols cannot both come from standard input" kept \
+  '"$cli" --sym /dev/fd/0 /dev/stdin out.lst <demo.gb'
+row "--sym that is the ROM by another name" 1 \
+  'Cannot read the symbol file "/proc/self/fd/0": it is the ROM' kept \
+  '"$cli" --sym /proc/self/fd/0 - out.lst <demo.gb'
+row "SIGINT while a large --sym is read" 130 "Stopped" kept '
+  set -m
+  "$cli" -q --sym names.sym demo.gb out.lst & run=$!
+  until ls -l /proc/$run/fd/ 2>/dev/null | grep -q demo.gb; do :; done
+  kill -INT $run; wait $run'
+row "SIGINT while --sym waits on a pipe" 130 \
+  'Stopped while reading the symbol file "standard input"' kept '
+  set -m
+  rm -f pipe; mkfifo pipe
+  "$cli" -q --sym - demo.gb out.lst <pipe & run=$!
+  exec 3>pipe
+  until ls -l /proc/$run/fd/ 2>/dev/null | grep -q demo.gb; do :; done
+  kill -INT $run
+  for _ in $(seq 50); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+  kill -KILL $run 2>/dev/null; wait $run'
+row "a stopped source calls itself a source" 130 \
+  'The source "standard output" is incomplete: stopped at ROM offset' \
+  '[ "$(tail -c 1 out.lst | od -An -tx1 | tr -d " ")" = 0a ]' '
+  set -m
+  rm -f pipe; mkfifo pipe
+  "$cli" --syntax gas zero.gb - >pipe & run=$!
+  { dd bs=4096 count=50 iflag=fullblock status=none >out.lst; kill -INT $run; cat >>out.lst; } <pipe
+  wait $run'
+# Words.
+row "--output-dir with an empty name" 2 "--output-dir: the folder name is empty" kept \
+  '"$cli" --output-dir "" demo.gb'
+row "--sym with an empty name" 2 "--sym: the FILE name is empty" kept '"$cli" --sym "" demo.gb out.lst'
+row "--write-sym with an empty name" 2 "--write-sym: the FILE name is empty" kept \
+  '"$cli" --write-sym "" demo.gb out.lst'
+row "-j with a word" 2 "--jobs: abc is not a number from 1 to 1024" kept \
+  '"$cli" -j abc --output-dir sub demo.gb'
+row "--header of a file of 2 GiB" 1 \
+  'Cannot read the cartridge header of "huge.gb": the file is 2 GiB or larger' kept \
+  'truncate -s 2G huge.gb; "$cli" --header huge.gb; status=$?; rm huge.gb; exit $status'
+# Many ROMs: files, not standard output.
+row "a batch whose standard output goes away" 1 \
+  "cannot write the list of ROMs to standard output: Broken pipe" \
+  'same po/demo.txt demo.lst && zero_listing zero2m.gb 2097152 | cmp -s - po/zero2m.txt &&
+   zero_listing zero.gb 8388608 | cmp -s - po/zero.txt' '
+  mkdir po
+  "$cli" --output-dir po -j 2 demo.gb zero2m.gb zero.gb | head -n 1 >/dev/null
+  exit ${PIPESTATUS[0]}'
+row "a batch listing into a FIFO whose reader goes away" 1 '"fo/zero.txt"' \
+  'same fo/demo.txt demo.lst' '
+  mkdir fo; mkfifo fo/zero.txt
+  head -c 100 fo/zero.txt >/dev/null & reader=$!
+  "$cli" --output-dir fo demo.gb zero.gb; status=$?
+  kill $reader 2>/dev/null; exec 3<>fo/zero.txt; wait $reader; exit $status'
+for existing in 0 1; do
+  row "a ROM that is another ROM's listing$([ $existing = 1 ] && echo ", made before")" 1 \
+    'Not listing the ROM "link.gb": it is the listing of "demo.gb"' 'same ld/demo.txt demo.lst' "
+    rm -rf ld link.gb; mkdir ld; [ $existing = 0 ] || echo old >ld/demo.txt; ln -s ld/demo.txt link.gb
+    \"\$cli\" --output-dir ld demo.gb link.gb; status=\$?; rm link.gb; exit \$status"
+done
+
+# Memory that runs out (ulimit -v from 10 to 34 MB): a run either gives
+# what it gives without a limit, or fails with the listing and the written
+# .sym as they were; or, when only the .sym could not be made, with the
+# whole listing, a message naming the .sym, and the .sym as it was.
+memory_sweep() {  # memory_sweep OPTIONS...
+  local name="memory sweep: $*" limit got problems=() failed=0 listed=0
+  if [ -n "${unmet[plain]:-}" ]; then
+    echo "SKIP: $name: ${unmet[plain]}"
+    skips=$((skips + 1))
+    return
+  fi
+  rm -f w.sym
+  "$cli" -q "$@" mixed.gb out.lst && mv out.lst ref.lst || problems+=("no output without a limit")
+  rm -f ref.sym
+  [ ! -e w.sym ] || mv w.sym ref.sym
+  for limit in $(seq 10000 1000 34000); do
+    printf 'previous listing\r\n' >out.lst
+    echo "old symbols" >w.sym
+    (ulimit -v "$limit"; exec "$cli" -q "$@" mixed.gb out.lst) 2>case.err
+    got=$?
+    if [ "$got" -eq 0 ]; then
+      listed=$((listed + 1))
+      same out.lst ref.lst && { [ ! -e ref.sym ] || same w.sym ref.sym; } ||
+        problems+=("$limit: exit 0, not the whole output")
+    elif [ "$got" -eq 1 ] && sym_kept; then
+      failed=$((failed + 1))
+      kept || { same out.lst ref.lst && grep -qF 'Cannot write the symbols "w.sym"' case.err; } ||
+        problems+=("$limit: $(wc -c <out.lst) bytes in the listing after: $(head -c 120 case.err)")
+    else
+      problems+=("$limit: exit $got, $(head -c 120 case.err)")
+    fi
+  done
+  [ "$failed" -gt 0 ] && [ "$listed" -gt 0 ] || problems+=("$failed limits failed, $listed listed")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL: $name: ${problems[*]}" >&2
+  fi
+}
+memory_sweep --trace
+memory_sweep --syntax gas
+memory_sweep --trace --syntax sdas --write-sym w.sym
+memory_sweep --write-sym w.sym
+memory_sweep --bank-address --write-sym w.sym
+memory_sweep --trace --hw-names --write-sym w.sym
+
+# A batch under a memory limit lists every ROM that one job at a time lists.
+batch_sweep() {
+  local name="batch under memory limits" limit one many problems=()
+  if [ -n "${unmet[plain]:-}" ]; then
+    echo "SKIP: $name: ${unmet[plain]}"
+    skips=$((skips + 1))
+    return
+  fi
+  for limit in $(seq 8000 1000 24000); do
+    rm -rf sweep; mkdir sweep
+    one=$( (ulimit -v "$limit"; exec "$cli" -j 1 --output-dir sweep many/rom1??.gb) 2>/dev/null | wc -l)
+    rm -rf sweep; mkdir sweep
+    many=$( (ulimit -v "$limit"; exec "$cli" -j 16 --output-dir sweep many/rom1??.gb) 2>/dev/null | wc -l)
+    [ "$many" -ge "$one" ] || problems+=("$limit: -j 1 listed $one, -j 16 $many")
+  done
+  [ "$one" -eq 100 ] || problems+=("-j 1 listed only $one at $limit")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL: $name: ${problems[*]}" >&2
+  fi
+}
+batch_sweep
 
 # --- the progress bar on a pseudo-terminal --------------------------------
 
