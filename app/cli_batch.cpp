@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -111,8 +110,14 @@ constexpr std::size_t kWorkerStack = 1024 * 1024;
 
 class Batch {
  public:
+  // What the batch keeps is taken here, before any run: a small block
+  // taken while runs hold memory would keep the heap from shrinking back
+  // for the runs after them.
   Batch(const CliOptions& options, std::vector<Job> jobs)
-      : options_(options), jobs_(std::move(jobs)) {}
+      : options_(options), jobs_(std::move(jobs)) {
+    retries_.reserve(jobs_.size());
+    last_tries_.reserve(jobs_.size());
+  }
 
   // Runs the jobs on up to `threads` threads at once. A job that fails for
   // want of memory, threads or descriptors while others run goes back to
@@ -164,10 +169,10 @@ class Batch {
       if (alone || running_ < allowed_) break;
       changed_.wait(lock);
     }
-    std::deque<std::size_t>& queue = !retries_.empty() ? retries_ : last_tries_;
+    std::vector<std::size_t>& queue = !retries_.empty() ? retries_ : last_tries_;
     if (!queue.empty() && (alone || &queue == &retries_)) {
-      index = queue.front();
-      queue.pop_front();
+      index = queue.back();
+      queue.pop_back();
     } else {
       index = next_++;
     }
@@ -262,8 +267,8 @@ class Batch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t next_ = 0;                 // the next job never tried
-  std::deque<std::size_t> retries_;      // to run again once fewer run
-  std::deque<std::size_t> last_tries_;   // to run again on this thread alone
+  std::vector<std::size_t> retries_;     // to run again once fewer run
+  std::vector<std::size_t> last_tries_;  // to run again on this thread alone
   unsigned running_ = 0;
   unsigned allowed_ = 1;                 // runs at once
   unsigned workers_ = 0;                 // worker threads still taking jobs
@@ -290,6 +295,9 @@ int ListIntoFolder(const CliOptions& options) {
   // The batch writes files: standard output going away ends none of them,
   // and a write to it that fails is said at the end.
   std::signal(SIGPIPE, SIG_IGN);
+  // The buffer of standard output is the program's own (see Batch).
+  static char output_buffer[BUFSIZ];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   std::vector<Job> jobs = PlanJobs(options);
   const unsigned wanted = options.jobs != 0 ? options.jobs : ProcessorCount();
   const auto threads = static_cast<unsigned>(std::min<std::size_t>(wanted, jobs.size()));

@@ -430,6 +430,57 @@ for existing in 0 1; do
     \"\$cli\" --output-dir ld demo.gb link.gb; status=\$?; rm link.gb; exit \$status"
 done
 
+# Boundaries: a ROM exactly as long as its header (0150h zero bytes) in
+# every output of the listing, and jumps to 0000.
+truncate -s 336 header0.gb
+# traced_header_listing [bank]: what a trace of header0.gb gives: from 0000
+# and 0100 nop after nop up to the header at 0104, the header as data lines
+# of up to 8 bytes ending at offsets divisible by 8.
+traced_header_listing() {
+  awk -v bank="${1:-}" 'BEGIN {
+    printf "ROM Deassembled: header0.gb\r\n\r\n%s DEC     Opcode     Instruction\r\n\r\n",
+      bank ? "ADDRESS" : "HEX  "
+    for (i = 0; i < 260; i++)
+      printf "%s %06d  00         nop\r\n", sprintf(bank ? "00:%04X" : "%05X", i), i
+    for (i = 260; i < 336; i += n) {
+      n = i == 260 ? 4 : 8; bytes = "00"; values = "00"
+      for (j = 1; j < n; j++) { bytes = bytes " 00"; values = values ",00" }
+      printf "%s %06d  %s   db   %s\r\n", sprintf(bank ? "00:%04X" : "%05X", i), i, bytes, values
+    }
+  }'
+}
+export -f traced_header_listing
+row "a ROM as long as its header" 0 "" 'zero_listing header0.gb 336 | cmp -s - out.lst' \
+  '"$cli" -q header0.gb out.lst'
+row "a ROM as long as its header, traced" 0 "" 'traced_header_listing | cmp -s - out.lst' \
+  '"$cli" -q --trace header0.gb out.lst'
+row "a ROM as long as its header, traced with bank addresses" 0 "" \
+  'traced_header_listing bank | cmp -s - out.lst' '"$cli" -q --trace --bank-address header0.gb out.lst'
+row "a ROM as long as its header, traced with names and a written .sym" 0 "" \
+  'traced_header_listing | cmp -s - out.lst && [ -e w.sym ] && [ ! -s w.sym ]' \
+  'rm -f w.sym; "$cli" -q --trace --hw-names --write-sym w.sym header0.gb out.lst'
+row "a ROM as long as its header, the trace's summary" 0 \
+  "trace: 260 bytes of code, 76 bytes of data, 0 paths left unresolved, 0 undefined opcodes reached" \
+  true '"$cli" --trace header0.gb out.lst'
+# A one-byte rst traced with names: the name's lookup reads no byte past the file.
+printf '\xC7' >rst.gb
+row "one rst, traced with names" 0 "" \
+  '[ "$(tail -n 1 out.lst)" = "$(printf "00000 000000  C7         rst  00H\r")" ]' \
+  '"$cli" -q --trace --hw-names rst.gb out.lst'
+# jr from 0002 and call and jp from bank 01 to 0000 name bank 00's 0000;
+# 0100 jumps to 4000, bank 01 of a ROM of two banks, so a trace reaches it.
+truncate -s 32K jump0.gb
+printf '\x18\xFC' | dd of=jump0.gb bs=1 seek=2 conv=notrunc status=none
+printf '\xC3\x00\x40' | dd of=jump0.gb bs=1 seek=256 conv=notrunc status=none
+printf '\xCD\x00\x00\xC3\x00\x00' | dd of=jump0.gb bs=1 seek=16384 conv=notrunc status=none
+for output in "" --trace --hw-names "--trace --write-sym w.sym"; do
+  row "jumps to 0000 with --bank-address${output:+ $output}" 0 "" '
+    grep -qxF "$(printf "00:0002 000002  18 FC      jr   00:0000\r")" out.lst &&
+    grep -qxF "$(printf "01:4000 016384  CD 00 00   call 00:0000\r")" out.lst &&
+    grep -qxF "$(printf "01:4003 016387  C3 00 00   jp   00:0000\r")" out.lst' \
+    "\"\$cli\" -q --bank-address $output jump0.gb out.lst"
+done
+
 # Memory that runs out (ulimit -v from 10 to 34 MB): a run either gives
 # what it gives without a limit, or fails with the listing and the written
 # .sym as they were; or, when only the .sym could not be made, with the
