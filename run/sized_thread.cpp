@@ -18,6 +18,14 @@ extern "C" void* RunBody(void* body) {
 
 std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
+// The thread's static TLS lies in the stack given: the sanitizers keep a
+// large one of their own.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kTlsRoom = std::size_t{4} << 20;
+#else
+constexpr std::size_t kTlsRoom = 64 * 1024;
+#endif
+
 }  // namespace
 
 SizedThread::SizedThread(std::size_t stack_size, std::function<void()> body)
@@ -26,6 +34,7 @@ SizedThread::SizedThread(std::size_t stack_size, std::function<void()> body)
   // stack the C library made would stay in its cache, still counted
   // against a memory limit, after the thread is gone.
   const std::size_t page = PageSize();
+  stack_size += kTlsRoom;
   stack_size_ = (stack_size + page - 1) / page * page + page;  // and a guard page below
   void* stack = ::mmap(nullptr, stack_size_, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);

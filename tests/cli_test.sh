@@ -3,11 +3,14 @@
 # signals, limits and many ROMs, in one table; then the progress bar on a
 # real pseudo-terminal. Every case is checked by exit status, standard
 # error, the listing's bytes, and the ROMs' hashes afterwards.
-# Usage: cli_test.sh GBTROX_CLI GOLDEN_DIR [SANITIZED]
+# Usage: cli_test.sh GBTROX_CLI GOLDEN_DIR [SANITIZED [ONLY]]
+# With ONLY (a regular expression), only the rows whose names match it run,
+# and not the bar: the ThreadSanitizer build runs those of threads and signals.
 set -u
 export cli=$1
 golden=$2
 sanitized=${3:-0}
+only=${4:-}
 pty_run="$(cd "$(dirname "$0")" && pwd)/pty_run.py"
 work=$(mktemp -d /tmp/gbtrox-cli-XXXXXX)
 mounts=()
@@ -134,6 +137,7 @@ command -v flock >/dev/null || unmet[flock]="flock (util-linux) is not installed
 # no ROM changes. NEEDS names a condition above; unmet, the case is skipped.
 row() {
   local name=$1 status=$2 message=$3 check=$4 command=$5 needs=${6:-}
+  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
   if [ -n "$needs" ] && [ -n "${unmet[$needs]:-}" ]; then
     echo "SKIP: $name: ${unmet[$needs]}"
     skips=$((skips + 1))
@@ -301,6 +305,12 @@ row "SIGTERM stops many ROMs" 143 "stopped by SIGTERM" kept '
   "$cli" --output-dir stop -j 1 /dev/fd/3 demo.gb 3<pipe & run=$!
   exec 4>pipe
   until ls -l /proc/$run/fd/ 2>/dev/null | grep -q memfd; do :; done
+  kill -TERM $run; wait $run'
+row "SIGTERM stops many ROMs at once" 143 "is incomplete: stopped at ROM offset" '
+  for listing in par/*.txt; do ends_in_line_end "$listing" || exit 1; done' '
+  mkdir par; for i in 1 2 3 4; do ln -sf zero.gb z$i.gb; done
+  "$cli" --output-dir par -j 4 z1.gb z2.gb z3.gb z4.gb & run=$!
+  until [ "$(find par -type f -size +0 | wc -l)" -eq 4 ] || ! kill -0 $run 2>/dev/null; do :; done
   kill -TERM $run; wait $run'
 
 # --- every output keeps the listing's promises ----------------------------
@@ -487,6 +497,7 @@ done
 # whole listing, a message naming the .sym, and the .sym as it was.
 memory_sweep() {  # memory_sweep OPTIONS...
   local name="memory sweep: $*" limit got problems=() failed=0 listed=0
+  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
   if [ -n "${unmet[plain]:-}" ]; then
     echo "SKIP: $name: ${unmet[plain]}"
     skips=$((skips + 1))
@@ -531,6 +542,7 @@ memory_sweep --trace --hw-names --write-sym w.sym
 # A batch under a memory limit lists every ROM that one job at a time lists.
 batch_sweep() {
   local name="batch under memory limits" limit one many problems=()
+  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
   if [ -n "${unmet[plain]:-}" ]; then
     echo "SKIP: $name: ${unmet[plain]}"
     skips=$((skips + 1))
@@ -552,7 +564,6 @@ batch_sweep() {
   fi
 }
 batch_sweep
-
 # --- the progress bar on a pseudo-terminal --------------------------------
 
 # bar_ok SCREEN COLUMNS: every redraw begins with CR and holds one value,
@@ -573,6 +584,7 @@ bar_ok() {
 bar() {
   local name=$1 columns=$2 streams=$3 check=$4
   shift 4
+  [ -z "$only" ] || return 0
   if [ -n "${unmet[pty]:-}" ]; then
     echo "SKIP: bar: $name: ${unmet[pty]}"
     skips=$((skips + 1))
