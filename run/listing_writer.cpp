@@ -1,5 +1,6 @@
 #include "run/listing_writer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,14 @@ void ListingWriter::Append(std::string_view text) {
     cursor_ += n;
     text.remove_prefix(n);
   }
+}
+
+void ListingWriter::WriteBackAsItGoes() {
+  struct stat info;
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  std::lock_guard lock(mutex_);
+  write_back_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && start >= 0;
+  written_ = start;
 }
 
 void ListingWriter::HandOver() {
@@ -97,8 +106,14 @@ void ListingWriter::WriterLoop() {
     --queue_size_;
     writing_ = true;
     const bool failed_before = write_error_ != 0;
+    const bool write_back = write_back_;
     lock.unlock();
     const int error = failed_before ? 0 : WriteAll(buffer->bytes.get(), buffer->size);
+    if (write_back && error == 0) {
+      const auto size = static_cast<off_t>(buffer->size);
+      ::sync_file_range(fd_, written_, size, SYNC_FILE_RANGE_WRITE);
+      written_ += size;
+    }
     lock.lock();
     if (error != 0 && write_error_ == 0) write_error_ = error;
     writing_ = false;

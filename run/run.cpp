@@ -119,8 +119,9 @@ void Prepare(const RunRequest& request, Run& run) {
 // reached, past the ROM's end when the output is whole.
 std::int64_t Write(const RunRequest& request, Run& run, ProgressReceiver* progress) {
   run.listing->Start();
-  if (progress != nullptr) progress->SetRange(0, 100);
   ListingWriter& out = *run.out;
+  if (run.listing->replaced_content()) out.WriteBackAsItGoes();
+  if (progress != nullptr) progress->SetRange(0, 100);
   MadeLabelMarks* marks = run.marks ? &*run.marks : nullptr;
   try {
     if (!IsPlainListing(request)) {

@@ -212,7 +212,8 @@ ListingFile::ListingFile(ListingFile&& other) noexcept
       name_(std::move(other.name_)),
       created_path_(std::exchange(other.created_path_, {})),
       info_(other.info_),
-      locked_(std::exchange(other.locked_, false)) {}
+      locked_(std::exchange(other.locked_, false)),
+      replaced_content_(other.replaced_content_) {}
 
 ListingFile::~ListingFile() {
   struct stat now;
@@ -223,8 +224,13 @@ ListingFile::~ListingFile() {
 }
 
 void ListingFile::Start() {
-  if (owned_.is_open() && S_ISREG(info_.st_mode) && ::ftruncate(fd_, 0) != 0) {
-    ThrowOutputFailure(*naming_, "Cannot empty the listing", name_, errno);
+  // An empty file is left as it is: a truncation, even to the size the file
+  // has, makes ext4 write the whole listing out when it is closed.
+  struct stat now;
+  const bool empty = ::fstat(fd_, &now) == 0 && now.st_size == 0;
+  if (owned_.is_open() && S_ISREG(info_.st_mode) && !empty) {
+    if (::ftruncate(fd_, 0) != 0) ThrowOutputFailure(*naming_, "Cannot empty the listing", name_, errno);
+    replaced_content_ = true;
   }
   created_path_.clear();
 }

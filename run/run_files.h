@@ -80,6 +80,9 @@ class ListingFile {
   // Empties a listing file the run opened by its path; from here on the run
   // writes it.
   void Start();
+  // Whether Start() emptied a file that held something: ext4 and XFS write
+  // such a file out whole when it is closed.
+  bool replaced_content() const { return replaced_content_; }
 
   // Puts text into the file in place of what it held: room for the whole
   // text is taken first, then the text goes over the old one and the rest
@@ -102,6 +105,7 @@ class ListingFile {
   std::string created_path_;  // set while a file the run created may be removed
   struct stat info_ {};
   bool locked_ = false;
+  bool replaced_content_ = false;
 };
 
 // Opens (or creates) an output at path, or takes fd when it is not

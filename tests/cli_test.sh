@@ -580,7 +580,31 @@ bar_ok() {
   [ "$(tail -1 <<<"$pieces" | grep -o '[0-9]*%')" = 100% ]
 }
 
-# bar NAME COLUMNS STREAMS CHECK ARGS...: runs gbtrox-cli on a terminal.
+# bar_bytes WIDTH VALUE...: the bytes a bar WIDTH wide between its brackets
+# puts on the terminal drawn at each VALUE in turn, with its last line feed.
+bar_bytes() {
+  local width=$1 value filled
+  shift
+  for value; do
+    filled=$((value * width / 100))
+    printf '\r[%s%s] %3d%%' "$(printf "%${filled}s" "" | tr ' ' '#')" \
+      "$(printf "%$((width - filled))s" "" | tr ' ' '.')" "$value"
+  done
+  printf '\n'
+}
+
+# bar_narrowed SCREEN COLUMNS: the pieces drawn after the terminal was made
+# COLUMNS wide (all but one that may have been on its way) fit it.
+bar_narrowed() {
+  local pieces
+  pieces=$(tail -c +$(($(cat "$1.narrowed") + 1)) "$1" | tr '\r' '\n' | sed '1,2d;/^$/d')
+  [ "$(wc -l <<<"$pieces")" -ge 10 ] &&
+    [ "$(awk '{ if (length($0) > max) max = length($0) } END { print max + 0 }' <<<"$pieces")" \
+      -le $(($2 - 1)) ]
+}
+
+# bar NAME COLUMNS[:NARROWER] STREAMS CHECK ARGS...: runs gbtrox-cli on a
+# terminal, the controlling terminal of its session.
 bar() {
   local name=$1 columns=$2 streams=$3 check=$4
   shift 4
@@ -615,6 +639,15 @@ bar "--quiet" 80 stderr '[ ! -s screen ]' --quiet step328.gb out.lst
 bar "listing to the same terminal: no bar" 80 both \
   'zero_listing step328.gb 32768 | cmp -s - screen' \
   step328.gb -
+bar "listing to /dev/tty, the same terminal: no bar" 80 stderr \
+  'zero_listing step328.gb 32768 | cmp -s - screen' step328.gb /dev/tty
+bar "the bytes of a bar, to its last line feed" 80 stderr 'bar_bytes 50 $(seq 0 100) | cmp -s - screen' \
+  tiny.gb out.lst
+bar "the bytes of an empty ROM's bar" 80 stderr 'bar_bytes 50 0 100 | cmp -s - screen' empty.gb out.lst
+bar "the bytes of a bar on 12 columns" 12 stderr 'bar_bytes 3 $(seq 0 100) | cmp -s - screen' \
+  step328.gb out.lst
+bar "a terminal made narrower while the bar runs" 80:30 stderr 'bar_narrowed screen 30' \
+  zero.gb out.lst
 
 echo "cli: $passes passed, $failures failed, $skips skipped"
 [ "$failures" -eq 0 ]
