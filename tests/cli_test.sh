@@ -462,6 +462,13 @@ traced_header_listing() {
 export -f traced_header_listing
 row "a ROM as long as its header" 0 "" 'zero_listing header0.gb 336 | cmp -s - out.lst' \
   '"$cli" -q header0.gb out.lst'
+row "a ROM as long as its header, with bank addresses" 0 "" '
+  awk "BEGIN { printf \"ROM Deassembled: header0.gb\r\n\r\nADDRESS DEC     Opcode     Instruction\r\n\r\n\"
+    for (i = 0; i < 336; i++) printf \"00:%04X %06d  00         nop\r\n\", i, i }" | cmp -s - out.lst' \
+  '"$cli" -q --bank-address header0.gb out.lst'
+row "a ROM as long as its header, with names and a written .sym" 0 "" \
+  'zero_listing header0.gb 336 | cmp -s - out.lst && [ -e w.sym ] && [ ! -s w.sym ]' \
+  'rm -f w.sym; "$cli" -q --hw-names --write-sym w.sym header0.gb out.lst'
 row "a ROM as long as its header, traced" 0 "" 'traced_header_listing | cmp -s - out.lst' \
   '"$cli" -q --trace header0.gb out.lst'
 row "a ROM as long as its header, traced with bank addresses" 0 "" \
