@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "decoder/decoder.h"
@@ -156,7 +157,7 @@ void WriteSymbols(const RunRequest& request, Run& run) {
   try {
     text = run.names.WriteSym(run.marks ? run.marks->Labels() : run.output.source_made_labels);
   } catch (const std::bad_alloc&) {
-    ThrowFailure(kSymOutputNaming.write, name, std::strerror(ENOMEM) + complete);
+    ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(ENOMEM) + complete);
   }
   if (text.size() > kLargestSymFile) {
     ThrowFailure(kSymOutputNaming.write, name,
@@ -167,7 +168,7 @@ void WriteSymbols(const RunRequest& request, Run& run) {
   try {
     run.sym_output->WriteWhole(text);
     if (const int error = run.sym_output->Close(); error != 0) {
-      ThrowFailure(kSymOutputNaming.write, name, std::strerror(error));
+      ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(error));
     }
   } catch (RunFailure& failure) {
     failure.message += complete;
