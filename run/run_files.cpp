@@ -150,7 +150,8 @@ void ReadSymStream(int fd, const std::string& name, const std::atomic<bool>* sto
   constexpr std::size_t kChunk = 64 * 1024;
   while (true) {
     if (StopRequested(stop)) {
-      throw RunFailure{RunStatus::Stopped, "Stopped while reading the symbol file " + QuotedName(name)};
+      throw RunFailure{RunStatus::Stopped,
+                       "Stopped while reading the symbol file " + QuotedName(name)};
     }
     const std::size_t had = text.size();
     text.resize(had + kChunk);
@@ -229,13 +230,17 @@ void ListingFile::Start() {
   struct stat now;
   const bool empty = ::fstat(fd_, &now) == 0 && now.st_size == 0;
   if (owned_.is_open() && S_ISREG(info_.st_mode) && !empty) {
-    if (::ftruncate(fd_, 0) != 0) ThrowOutputFailure(*naming_, "Cannot empty the listing", name_, errno);
+    if (::ftruncate(fd_, 0) != 0) {
+      ThrowOutputFailure(*naming_, "Cannot empty the listing", name_, errno);
+    }
     replaced_content_ = true;
   }
   created_path_.clear();
 }
 
-void ListingFile::FailWrite(int error) const { ThrowOutputFailure(*naming_, naming_->write, name_, error); }
+void ListingFile::FailWrite(int error) const {
+  ThrowOutputFailure(*naming_, naming_->write, name_, error);
+}
 
 void ListingFile::WriteWhole(std::string_view text) {
   if (!owned_.is_open() || !S_ISREG(info_.st_mode)) {
@@ -278,6 +283,36 @@ void CheckNotOther(const OutputNaming& naming, const std::string& path, const st
 
 bool IsStream(const struct stat& info) { return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode); }
 
+// Opens path for writing without emptying it: an existing file as it is; a
+// new one is created (and created set), so that a run that cannot start
+// removes only what it made itself. Checked against the other files before
+// the open, so that no name of the ROM (a link, another spelling) gets it
+// opened for writing; a FIFO, where refused, is not waited on.
+int OpenWithoutEmptying(const std::string& path, const OutputNaming& naming,
+                        std::initializer_list<OtherFile> others, bool& created) {
+  struct stat named;
+  if (::stat(path.c_str(), &named) == 0) {
+    CheckNotOther(naming, path, named, others);
+    if (naming.streams_refused && IsStream(named)) {
+      ThrowFailure(naming.create, path, "not a regular file");
+    }
+  }
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (naming.streams_refused ? O_NONBLOCK : 0);
+  int opened = ::open(path.c_str(), flags);
+  if (opened < 0 && errno == ENOENT) {
+    opened = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    created = opened >= 0;
+    // Made meanwhile by another program, or a dangling symbolic link,
+    // which O_EXCL never follows: its target is created as it always was.
+    if (opened < 0 && errno == EEXIST) opened = ::open(path.c_str(), flags | O_CREAT, 0666);
+  }
+  if (opened < 0 && errno == ENXIO && naming.streams_refused) {
+    ThrowFailure(naming.create, path, "not a regular file");  // a FIFO without a reader
+  }
+  if (opened < 0) ThrowCreateFailure(naming, path, errno);
+  return opened;
+}
+
 }  // namespace
 
 ListingFile OpenOutputFile(const std::string& path, int fd, const OutputNaming& naming,
@@ -289,41 +324,15 @@ ListingFile OpenOutputFile(const std::string& path, int fd, const OutputNaming& 
     if (::fstat(fd, &listing.info_) != 0) ThrowOutputFailure(naming, naming.write, path, errno);
     listing.fd_ = fd;
   } else {
-    // Before the open as well as after: no name for the ROM (a link, another
-    // spelling) may get it opened for writing.
-    struct stat named;
-    if (::stat(path.c_str(), &named) == 0) {
-      CheckNotOther(naming, path, named, others);
-      // Opened for writing, a FIFO would wait for a reader.
-      if (naming.streams_refused && IsStream(named)) {
-        ThrowFailure(naming.create, path, "not a regular file");
-      }
-    }
-    // An existing file is opened as it is; a new one is created, so that a
-    // run that cannot start removes only what it made itself.
-    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (naming.streams_refused ? O_NONBLOCK : 0);
-    int opened = ::open(path.c_str(), flags);
     bool created = false;
-    if (opened < 0 && errno == ENOENT) {
-      opened = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-      created = opened >= 0;
-      // Made meanwhile by another program, or a dangling symbolic link,
-      // which O_EXCL never follows: its target is created as it always was.
-      if (opened < 0 && errno == EEXIST) opened = ::open(path.c_str(), flags | O_CREAT, 0666);
-    }
-    if (opened < 0 && errno == ENXIO && naming.streams_refused) {
-      ThrowFailure(naming.create, path, "not a regular file");  // a FIFO without a reader
-    }
-    if (opened < 0) ThrowCreateFailure(naming, path, errno);
+    const int opened = OpenWithoutEmptying(path, naming, others, created);
     listing.owned_ = FileHandle(KeepOffStandardStreams(opened));
     if (!listing.owned_.is_open()) ThrowOutputFailure(naming, naming.create, path, errno);
     listing.fd_ = listing.owned_.get();
     if (::fstat(listing.fd_, &listing.info_) != 0) {
       ThrowOutputFailure(naming, naming.create, path, errno);
     }
-    if (created) {
-      listing.created_path_ = path;
-    }
+    if (created) listing.created_path_ = path;
     if (naming.streams_refused) {
       if (IsStream(listing.info_)) ThrowFailure(naming.create, path, "not a regular file");
       ::fcntl(listing.fd_, F_SETFL, ::fcntl(listing.fd_, F_GETFL) & ~O_NONBLOCK);
@@ -363,7 +372,9 @@ SymText ReadSymText(const RunRequest& request, const RomFile& rom) {
   }
   if (::fstat(fd, &sym.info) != 0) ThrowSystemFailure(kReadSym, name, errno);
   if (S_ISDIR(sym.info.st_mode)) ThrowSystemFailure(kReadSym, name, EISDIR);
-  if (owned.is_open() && !S_ISREG(sym.info.st_mode)) ThrowFailure(kReadSym, name, "not a regular file");
+  if (owned.is_open() && !S_ISREG(sym.info.st_mode)) {
+    ThrowFailure(kReadSym, name, "not a regular file");
+  }
   if (SameFile(sym.info, rom.info)) ThrowFailure(kReadSym, name, "it is the ROM");
   if (S_ISREG(sym.info.st_mode) && static_cast<std::uint64_t>(sym.info.st_size) > kLargestSymFile) {
     ThrowFailure(kReadSym, name,
