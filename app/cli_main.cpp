@@ -1,4 +1,6 @@
 // gbtrox-cli: the listing engine for scripts and batch work.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <string>
 
@@ -31,6 +33,11 @@ int ListOneRom(const CliOptions& options) {
 
 int main(int argc, char** argv) {
   InstallSignalHandlers();
+  // A run's buffers, and the ROM a trace holds, go back to the system as
+  // soon as the run is over, rather than into a heap that grows with the
+  // largest ever freed: runs one after the other, or many at once under a
+  // memory limit, each find what the first one found.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CLI::App app{"Lists a Game Boy or Game Boy Color ROM as Game Boy CPU assembly, one line per "
                "instruction, walking the ROM linearly from its first byte to its last.",
                "gbtrox-cli"};

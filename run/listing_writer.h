@@ -4,14 +4,17 @@
 #pragma once
 
 #include <condition_variable>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <string_view>
-#include <thread>
 
 #include "run/listing.h"
+#include "run/sized_thread.h"
 
 namespace gbtrox {
 
@@ -21,6 +24,8 @@ class ListingWriter {
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
+  // The writer thread only calls write() and poll().
+  static constexpr std::size_t kWriterStack = 512 * 1024;
 
   // fd stays owned by the caller; name is the listing as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
@@ -41,6 +46,13 @@ class ListingWriter {
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);
+
+  // From here on each buffer written to a regular file is sent on to the
+  // disk at once (without waiting for it), rather than all of them when
+  // the file is closed, as ext4 and XFS do with a file that was emptied:
+  // the progress shown is then that of the bytes written, and the close
+  // at the end does not hold the run for seconds.
+  void WriteBackAsItGoes();
 
   // Writes out everything made so far and waits until it is written. A write
   // failure, here or in an earlier hand-over, is thrown as RunFailure.
@@ -84,7 +96,9 @@ class ListingWriter {
   bool writing_ = false;   // the writer holds a buffer
   int write_error_ = 0;    // errno of the first failed write
   bool stopping_ = false;
-  std::thread writer_;
+  bool write_back_ = false;
+  off_t written_ = 0;  // bytes the writer has put out, for the write-back
+  std::optional<SizedThread> writer_;
 };
 
 // The four header lines.

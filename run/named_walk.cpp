@@ -40,21 +40,10 @@ consteval std::array<NamedOperand, 256> MakeNamedOperands() {
 
 constexpr std::array<NamedOperand, 256> kNamedOperands = MakeNamedOperands();
 
-// Offsets of a ROM, one bit each.
-class OffsetSet {
- public:
-  explicit OffsetSet(std::int64_t length) : words_(static_cast<std::size_t>(length / 64 + 1)) {}
-  void Add(std::int64_t offset) { words_[offset / 64] |= std::uint64_t{1} << (offset % 64); }
-  const std::vector<std::uint64_t>& words() const { return words_; }
-
- private:
-  std::vector<std::uint64_t> words_;
-};
-
 class NamedWalk {
  public:
   NamedWalk(std::int64_t rom_length, const ListingOptions& options, ListingWriter& out,
-            const SymbolTable& names, bool collect_labels, int bank_digits)
+            const SymbolTable& names, MadeLabelMarks* marks, int bank_digits)
       : rom_length_(rom_length),
         options_(options),
         out_(out),
@@ -68,9 +57,7 @@ class NamedWalk {
                                            : options),
         formatter_(formatter_options_),
         opcode_column_({.Hex = false, .Dec = false, .Opc = options.Opc, .Ins = false}),
-        starts_(collect_labels ? rom_length : 0),
-        targets_(collect_labels ? rom_length : 0),
-        collect_labels_(collect_labels) {}
+        marks_(marks) {}
 
   void Instruction(const RomWindow& window, std::int64_t position) {
     const std::int64_t offset = position - 1;
@@ -81,17 +68,18 @@ class NamedWalk {
     const NamedOperand& operand = kNamedOperands[opcode];
     std::string_view name;
     if (operand.kind != NamedOperand::None) {
-      const ResolvedAddress target =
-          OperandTarget(operand, offset, opcode, window.ReadRomByte(position + 1),
-                        window.ReadRomByte(position + 2), rom_length_);
+      // Only the instruction's own bytes: a traced ROM's window ends with the file.
+      const std::uint8_t low = instruction.Length > 1 ? window.ReadRomByte(position + 1) : 0;
+      const std::uint8_t high = instruction.Length > 2 ? window.ReadRomByte(position + 2) : 0;
+      const ResolvedAddress target = OperandTarget(operand, offset, opcode, low, high, rom_length_);
       name = names_.NameFor(target);
-      if (collect_labels_ && operand.kind != NamedOperand::Memory &&
+      if (marks_ != nullptr && operand.kind != NamedOperand::Memory &&
           operand.kind != NamedOperand::HighPage && target.kind == ResolvedAddress::Rom &&
           target.value >= 0 && target.value < rom_length_) {
-        targets_.Add(target.value);
+        marks_->AddTarget(target.value);
       }
     }
-    if (collect_labels_) starts_.Add(offset);
+    if (marks_ != nullptr) marks_->AddStart(offset);
 
     char* end = OffsetColumns(position);
     if (name.empty()) {
@@ -112,23 +100,6 @@ class NamedWalk {
   void Data(const std::uint8_t* bytes, std::int64_t position, int count) {
     WriteLabelLines(position - 1, static_cast<std::uint8_t>(count));
     PutLine(WriteDataColumns(formatter_options_, bytes, count, OffsetColumns(position)));
-  }
-
-  std::vector<MadeLabel> MadeLabels() const {
-    const LabelNames label_names(BankDigits(rom_length_));
-    std::vector<MadeLabel> labels;
-    const std::vector<std::uint64_t>& starts = starts_.words();
-    const std::vector<std::uint64_t>& targets = targets_.words();
-    for (std::size_t word = 0; word < starts.size(); ++word) {
-      std::uint64_t both = starts[word] & targets[word];
-      while (both != 0) {
-        const int bit = __builtin_ctzll(both);
-        const std::int64_t offset = static_cast<std::int64_t>(word) * 64 + bit;
-        labels.push_back({offset, label_names.Name(offset)});
-        both &= both - 1;
-      }
-    }
-    return labels;
   }
 
  private:
@@ -173,15 +144,38 @@ class NamedWalk {
   ListingOptions formatter_options_;
   ListingLineFormatter formatter_;
   ListingLineFormatter opcode_column_;
-  OffsetSet starts_;
-  OffsetSet targets_;
-  bool collect_labels_;
+  MadeLabelMarks* marks_;
   std::size_t next_name_ = 0;
   // One line: the columns with their copies' slack, or a label line.
   char line_[kListingLineRoom + kLabelLineRoom + 2 * TableText::kCapacity];
 };
 
 }  // namespace
+
+MadeLabelMarks::MadeLabelMarks(std::int64_t rom_length)
+    : rom_length_(rom_length),
+      starts_(static_cast<std::size_t>(rom_length / 64 + 1)),
+      targets_(static_cast<std::size_t>(rom_length / 64 + 1)) {}
+
+std::vector<MadeLabel> MadeLabelMarks::Labels() const {
+  const LabelNames label_names(BankDigits(rom_length_));
+  std::size_t count = 0;
+  for (std::size_t word = 0; word < starts_.size(); ++word) {
+    count += static_cast<std::size_t>(__builtin_popcountll(starts_[word] & targets_[word]));
+  }
+  std::vector<MadeLabel> labels;
+  labels.reserve(count);
+  for (std::size_t word = 0; word < starts_.size(); ++word) {
+    std::uint64_t both = starts_[word] & targets_[word];
+    while (both != 0) {
+      const int bit = __builtin_ctzll(both);
+      const std::int64_t offset = static_cast<std::int64_t>(word) * 64 + bit;
+      labels.push_back({offset, label_names.Name(offset)});
+      both &= both - 1;
+    }
+  }
+  return labels;
+}
 
 NamedOperand NamedOperandOf(std::uint8_t opcode) { return kNamedOperands[opcode]; }
 
@@ -220,10 +214,10 @@ char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
 std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
                               const ListingOptions& options, ListingWriter& out,
                               ProgressReceiver* progress, const SymbolTable& names,
-                              std::vector<MadeLabel>* made_labels, int bank_digits,
+                              MadeLabelMarks* marks, int bank_digits,
                               const std::atomic<bool>* stop_requested) {
   ProgressSteps progress_steps(rom_length, progress);
-  NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
+  NamedWalk walk(rom_length, options, out, names, marks, bank_digits);
   std::int64_t position = 1;
   while (position <= rom_length) {
     // Once a window: the lines so far are whole.
@@ -238,7 +232,6 @@ std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
       progress_steps.AfterLine(position);
     }
   }
-  if (made_labels != nullptr) *made_labels = walk.MadeLabels();
   return position;
 }
 
@@ -246,11 +239,11 @@ std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
                                     const std::vector<ByteRole>& code_map,
                                     const ListingOptions& options, ListingWriter& out,
                                     ProgressReceiver* progress, const SymbolTable& names,
-                                    std::vector<MadeLabel>* made_labels, int bank_digits,
+                                    MadeLabelMarks* marks, int bank_digits,
                                     const std::atomic<bool>* stop_requested) {
   const auto rom_length = static_cast<std::int64_t>(rom.size());
   ProgressSteps progress_steps(rom_length, progress);
-  NamedWalk walk(rom_length, options, out, names, made_labels != nullptr, bank_digits);
+  NamedWalk walk(rom_length, options, out, names, marks, bank_digits);
   const RomWindow window{rom.data(), 1, rom_length + 1};
   std::int64_t position = 1;
   std::int64_t next_stop_check = 1;
@@ -270,7 +263,6 @@ std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
     }
     progress_steps.AfterLine(position);
   }
-  if (made_labels != nullptr) *made_labels = walk.MadeLabels();
   return position;
 }
 

@@ -52,17 +52,38 @@ inline constexpr std::size_t kLabelLineRoom = kLongestName + 32;
 char* WriteLabelLine(std::string_view name, std::int64_t name_offset,
                      std::int64_t instruction_offset, int bank_digits, char* out);
 
+// What a walk with names marks for the labels of a written .sym: the
+// instruction starts and the targets of jr, jp, call and rst, a bit per ROM
+// byte. Taken before the listing is emptied, read once it is closed.
+class MadeLabelMarks {
+ public:
+  explicit MadeLabelMarks(std::int64_t rom_length);
+  void AddStart(std::int64_t offset) { Set(starts_, offset); }
+  void AddTarget(std::int64_t offset) { Set(targets_, offset); }
+
+  // In order, every target that starts an instruction of the walk, named as
+  // the sources name their labels (B01_4A2F).
+  std::vector<MadeLabel> Labels() const;
+
+ private:
+  static void Set(std::vector<std::uint64_t>& words, std::int64_t offset) {
+    words[static_cast<std::size_t>(offset / 64)] |= std::uint64_t{1} << (offset % 64);
+  }
+
+  std::int64_t rom_length_;
+  std::vector<std::uint64_t> starts_;
+  std::vector<std::uint64_t> targets_;
+};
+
 // Lists the whole ROM like the plain walk (or, with bank_digits above 0,
 // like the listing with bank addresses), with the names of `names`, and
 // returns the position of the first byte not listed: past the end of the
-// ROM, or where it stopped once stop_requested turned true. When
-// made_labels is given, it receives, in order, every target of jr, jp, call
-// and rst that the walk reaches and that starts an instruction of the walk,
-// named as the sources name their labels (B01_4A2F).
+// ROM, or where it stopped once stop_requested turned true. When marks are
+// given, the walk marks the labels it makes in them.
 std::int64_t WalkRomWithNames(RomReader& rom, std::int64_t rom_length,
                               const ListingOptions& options, ListingWriter& out,
                               ProgressReceiver* progress, const SymbolTable& names,
-                              std::vector<MadeLabel>* made_labels, int bank_digits = 0,
+                              MadeLabelMarks* marks, int bank_digits = 0,
                               const std::atomic<bool>* stop_requested = nullptr);
 
 // The same over a traced ROM held whole: the instructions that the code
@@ -73,7 +94,7 @@ std::int64_t WalkTracedRomWithNames(std::span<const std::uint8_t> rom,
                                     const std::vector<ByteRole>& code_map,
                                     const ListingOptions& options, ListingWriter& out,
                                     ProgressReceiver* progress, const SymbolTable& names,
-                                    std::vector<MadeLabel>* made_labels, int bank_digits,
+                                    MadeLabelMarks* marks, int bank_digits,
                                     const std::atomic<bool>* stop_requested = nullptr);
 
 }  // namespace gbtrox

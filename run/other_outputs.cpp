@@ -8,19 +8,17 @@
 #include "run/bank_listing.h"
 #include "run/traced_listing.h"
 #include "run/named_walk.h"
+#include "run/path_text.h"
 #include "run/run_status.h"
-#include "source/code_map.h"
-#include "source/label_names.h"
 #include "source/source_names.h"
 #include "source/source_writer.h"
-#include "trace/trace.h"
 
 namespace gbtrox {
 
 namespace {
 
-// The source writers look at the ROM as a whole; it is read once, through
-// the same reader and with the same failures as the listing's walk.
+// The outputs that look at the ROM as a whole read it once, through the
+// same reader and with the same failures as the listing's walk.
 std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rom_length));
   for (std::int64_t position = 1; position <= rom_length;) {
@@ -60,52 +58,62 @@ void MarkUnreachedAsData(const std::vector<ByteRole>& code_map, CodeMap& map) {
   }
 }
 
-std::int64_t WriteTracedListingOutput(const RunRequest& request, RomReader& rom,
+bool IsSource(const RunRequest& request) {
+  return request.output == OutputKind::GasSource || request.output == OutputKind::SdasSource;
+}
+
+// The source's map, labels and constants: its first pass.
+void PrepareSource(const RunRequest& request, const SymbolTable& symbols,
+                   PreparedOutput& prepared) {
+  const auto rom_length = static_cast<std::int64_t>(prepared.bytes.size());
+  CodeMap& map = prepared.source_map.emplace(rom_length);
+  MarkHeaderAsData(map);
+  if (prepared.trace) MarkUnreachedAsData(prepared.trace->code_map, map);
+  FindLabels(prepared.bytes, map);
+  LabelNames& names = prepared.source_labels.emplace(BankDigits(rom_length));
+  if (symbols.HasNames()) {
+    NameSourceLabels(symbols, map, names);
+    prepared.source_constants = SourceConstants(symbols, map);
+  }
+  if (!request.write_sym_path.empty()) {
+    prepared.source_made_labels = SourceMadeLabels(symbols, map, names);
+  }
+}
+
+std::int64_t WriteTracedListingOutput(const RunRequest& request, const PreparedOutput& prepared,
                                       std::int64_t rom_length, ListingWriter& out,
                                       ProgressReceiver* progress, const SymbolTable& names,
-                                      std::vector<MadeLabel>* made_labels,
-                                      const std::atomic<bool>* stop, RunResult& report) {
-  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
-  const TraceResult trace = TraceAndReport(bytes, names, report);
-  if (names.HasNames() || made_labels != nullptr) {
+                                      MadeLabelMarks* marks, const std::atomic<bool>* stop) {
+  const std::vector<ByteRole>& code_map = prepared.trace->code_map;
+  if (names.HasNames() || marks != nullptr) {
     const int bank_digits = request.bank_address ? BankDigits(rom_length) : 0;
     if (request.bank_address) {
       out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
     } else {
       WriteListingHeader(out, request.rom_path, request.options);
     }
-    return WalkTracedRomWithNames(bytes, trace.code_map, request.options, out, progress, names,
-                                  made_labels, bank_digits, stop);
+    return WalkTracedRomWithNames(prepared.bytes, code_map, request.options, out, progress,
+                                  names, marks, bank_digits, stop);
   }
-  return WriteTracedListing(bytes, rom_length, trace.code_map, request.rom_path, request.options,
-                            request.bank_address, out, progress, stop);
+  return WriteTracedListing(prepared.bytes, rom_length, code_map, request.rom_path,
+                            request.options, request.bank_address, out, progress, stop);
 }
 
-std::int64_t WriteSourceOutput(const RunRequest& request, RomReader& rom,
-                               std::int64_t rom_length, ListingWriter& out,
-                               ProgressReceiver* progress, const SymbolTable& symbols,
-                               std::vector<MadeLabel>* made_labels, const std::atomic<bool>* stop,
-                               RunResult& report) {
-  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
-  CodeMap map(rom_length);
-  MarkHeaderAsData(map);
-  if (request.trace) MarkUnreachedAsData(TraceAndReport(bytes, symbols, report).code_map, map);
-  FindLabels(bytes, map);
-  LabelNames names(BankDigits(rom_length));
-  if (symbols.HasNames()) NameSourceLabels(symbols, map, names);
-  if (made_labels != nullptr) *made_labels = SourceMadeLabels(symbols, map, names);
+std::int64_t WriteSourceOutput(const RunRequest& request, const PreparedOutput& prepared,
+                               ListingWriter& out, ProgressReceiver* progress,
+                               const SymbolTable& symbols, const std::atomic<bool>* stop) {
   SourceOptions options;
   options.dialect = request.output == OutputKind::SdasSource ? &kSdasDialect : &kGasDialect;
   options.rom_name = request.rom_path;
   options.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
   options.address_comments = request.bank_address;
-  if (symbols.HasNames()) options.symbols = &symbols;
-  return WriteSource(bytes, map, names, options, out, progress, stop) + 1;
-}
-
-void WriteHeaderOutput(RomReader& rom, std::int64_t rom_length, ListingWriter& out) {
-  const std::vector<std::uint8_t> bytes = ReadWholeRom(rom, rom_length);
-  out.Append(HeaderReport(bytes));
+  if (symbols.HasNames()) {
+    options.symbols = &symbols;
+    options.constants = prepared.source_constants;
+  }
+  return WriteSource(prepared.bytes, *prepared.source_map, *prepared.source_labels, options, out,
+                     progress, stop) +
+         1;
 }
 
 }  // namespace
@@ -129,32 +137,65 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
   return nullptr;
 }
 
-std::int64_t WriteOtherOutput(const RunRequest& request, RomReader& rom, std::int64_t rom_length,
-                              ListingWriter& out, ProgressReceiver* progress,
-                              const SymbolTable& names, std::vector<MadeLabel>* made_labels,
-                              RunResult& report, const std::atomic<bool>* stop_requested) {
+std::string OutputName(const RunRequest& request) {
+  const char* noun = IsSource(request)                               ? "the source "
+                     : request.output == OutputKind::HeaderReport ? "the header report on "
+                                                                  : "the listing ";
+  return noun + QuotedName(request.listing_path);
+}
+
+void ThrowIfStoppedBeforeStart(const RunRequest& request,
+                               const std::atomic<bool>* stop_requested) {
+  if (stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed)) {
+    throw RunFailure{RunStatus::Stopped, "Stopped before writing " + OutputName(request)};
+  }
+}
+
+bool ReadsWholeRom(const RunRequest& request) {
+  return request.trace || request.output != OutputKind::Listing;
+}
+
+PreparedOutput PrepareOtherOutput(const RunRequest& request, RomReader& rom,
+                                  std::int64_t rom_length, const SymbolTable& names,
+                                  RunResult& report, const std::atomic<bool>* stop_requested) {
+  CheckOutputCanBeMade(request, rom_length);
+  PreparedOutput prepared;
+  if (!ReadsWholeRom(request)) return prepared;
+  prepared.bytes = ReadWholeRom(rom, rom_length);
+  ThrowIfStoppedBeforeStart(request, stop_requested);
+  if (request.output == OutputKind::HeaderReport) {
+    prepared.header_report = HeaderReport(prepared.bytes);
+    return prepared;
+  }
+  if (request.trace) prepared.trace = TraceAndReport(prepared.bytes, names, report);
+  ThrowIfStoppedBeforeStart(request, stop_requested);
+  if (IsSource(request)) PrepareSource(request, names, prepared);
+  return prepared;
+}
+
+std::int64_t WriteOtherOutput(const RunRequest& request, const PreparedOutput& prepared,
+                              RomReader& rom, std::int64_t rom_length, ListingWriter& out,
+                              ProgressReceiver* progress, const SymbolTable& names,
+                              MadeLabelMarks* marks, const std::atomic<bool>* stop_requested) {
   switch (request.output) {
     case OutputKind::Listing:
       if (request.trace) {
-        return WriteTracedListingOutput(request, rom, rom_length, out, progress, names,
-                                        made_labels, stop_requested, report);
+        return WriteTracedListingOutput(request, prepared, rom_length, out, progress, names,
+                                        marks, stop_requested);
       }
-      if (names.HasNames() || made_labels != nullptr) {
+      if (names.HasNames() || marks != nullptr) {
         const int bank_digits = BankDigits(rom_length);
         out.Append(BankAddressListingHeader(request.rom_path, request.options, bank_digits));
-        return WalkRomWithNames(rom, rom_length, request.options, out, progress, names,
-                                made_labels, bank_digits, stop_requested);
+        return WalkRomWithNames(rom, rom_length, request.options, out, progress, names, marks,
+                                bank_digits, stop_requested);
       }
       return WriteBankAddressListing(rom, rom_length, request.rom_path, request.options, out,
                                      progress, stop_requested);
     case OutputKind::GasSource:
     case OutputKind::SdasSource:
-      CheckOutputCanBeMade(request, rom_length);
-      return WriteSourceOutput(request, rom, rom_length, out, progress, names, made_labels,
-                               stop_requested, report);
+      return WriteSourceOutput(request, prepared, out, progress, names, stop_requested);
     case OutputKind::HeaderReport:
-      CheckOutputCanBeMade(request, rom_length);
-      WriteHeaderOutput(rom, rom_length, out);
+      out.Append(prepared.header_report);
       break;
   }
   return rom_length + 1;

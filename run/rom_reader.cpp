@@ -15,6 +15,8 @@ RomReader::RomReader(int fd, std::int64_t length, std::string path)
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + kLongestInstruction)) {}
 
 RomWindow RomReader::WindowAt(std::int64_t position) {
+  if (position == held_.first && held_.bytes != nullptr) return held_;
+  held_ = {nullptr, 0, 0};
   const std::int64_t offset = position - 1;
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(kWindowSize, length_ - offset));
@@ -36,7 +38,8 @@ RomWindow RomReader::WindowAt(std::int64_t position) {
     std::memset(buffer_.get() + got, 0, kLongestInstruction);
     end += kLongestInstruction;
   }
-  return {buffer_.get(), position, end};
+  held_ = {buffer_.get(), position, end};
+  return held_;
 }
 
 }  // namespace gbtrox

@@ -32,7 +32,9 @@ class RomReader {
   RomReader(int fd, std::int64_t length, std::string path);
 
   // A window that begins at position, which lies within the file. A read
-  // failure, or a file that became shorter, is thrown as RunFailure.
+  // failure, or a file that became shorter, is thrown as RunFailure. The
+  // window last read is given again without a read, so that a run can read
+  // its first window before it empties the listing.
   RomWindow WindowAt(std::int64_t position);
 
  private:
@@ -40,6 +42,7 @@ class RomReader {
   std::int64_t length_;
   std::string path_;
   std::unique_ptr<std::uint8_t[]> buffer_;
+  RomWindow held_{nullptr, 0, 0};
 };
 
 }  // namespace gbtrox

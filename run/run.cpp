@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "decoder/decoder.h"
@@ -16,7 +17,6 @@
 #include "run/path_text.h"
 #include "run/rom_reader.h"
 #include "run/run_files.h"
-#include "run/whole_file.h"
 #include "run/window_walk.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
@@ -46,87 +46,157 @@ std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptio
                        });
 }
 
-SymFile ReadSymbols(const std::string& path) {
-  if (path.empty()) return {};
+// What a run holds from its preparation to its end.
+struct Run {
+  RomFile rom;
+  std::optional<ListingFile> listing;
+  std::optional<ListingFile> sym_output;
+  std::optional<RomReader> reader;
+  std::optional<ListingWriter> out;
+  SymbolTable names;
+  PreparedOutput output;
+  std::optional<MadeLabelMarks> marks;
+  RunResult result;  // what the analysis of an output found
+};
+
+// The names of the .sym file read, if any; its text is let go once read.
+SymFile ReadSymbols(const RunRequest& request, const RomFile& rom, struct stat& sym_info) {
+  const std::string text = [&] {
+    SymText sym = ReadSymText(request, rom);
+    sym_info = sym.info;
+    return std::move(sym.text);
+  }();
   try {
-    return ReadSymFile(path);
+    return ParseSymFile(text, request.sym_path, request.stop);
   } catch (const SymError& error) {
     throw RunFailure{RunStatus::Failed, error.what()};
+  } catch (const SymReadStopped&) {
+    throw RunFailure{RunStatus::Stopped,
+                     "Stopped while reading the symbol file " + QuotedName(request.sym_path)};
   }
 }
 
-bool SameFileAsPath(const std::string& path, const struct stat& info) {
-  struct stat other;
-  return !path.empty() && path != "-" && ::stat(path.c_str(), &other) == 0 &&
-         other.st_dev == info.st_dev && other.st_ino == info.st_ino;
-}
-
-// The .sym file read must not be emptied as the listing, and the one
-// written must not take the place of the ROM or of the listing.
-void CheckSymbolFiles(const RunRequest& request, const RomFile& rom, const ListingFile& listing) {
-  if (SameFileAsPath(request.write_sym_path, rom.info)) {
-    throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
-  }
-  struct stat listing_info;
-  if (::fstat(listing.fd(), &listing_info) != 0) return;
-  if (SameFileAsPath(request.write_sym_path, listing_info)) {
-    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
-  }
-  if (SameFileAsPath(request.sym_path, listing_info)) {
+// The first phase: every file opened and checked, the .sym read, the
+// output's reading and memory taken, the first read window read, and
+// nothing a user had changed yet. A failure or a stop here leaves every
+// output as it was (and removes one the run created).
+void Prepare(const RunRequest& request, Run& run) {
+  run.rom = OpenRom(request);
+  CheckOutputCanBeMade(request, run.rom.length);
+  SymFile symbols;
+  struct stat sym_info {};
+  const bool read_sym = !request.sym_path.empty();
+  if (read_sym) symbols = ReadSymbols(request, run.rom, sym_info);
+  const ListingFile& listing =
+      run.listing.emplace(OpenListing(request.listing_path, request.listing_fd, run.rom.info));
+  if (read_sym && listing.info().st_dev == sym_info.st_dev &&
+      listing.info().st_ino == sym_info.st_ino) {
     ThrowFailure("Cannot create the listing", listing.name(), "it is the symbol file being read");
   }
+  if (!request.write_sym_path.empty()) {
+    run.sym_output.emplace(OpenOutputFile(
+        request.write_sym_path, request.write_sym_fd, kSymOutputNaming,
+        {{&run.rom.info, "it is the ROM"},
+         {&listing.info(), "it is the listing"},
+         {read_sym ? &sym_info : nullptr, "it is the symbol file being read"}}));
+  }
+  run.reader.emplace(run.rom.fd, run.rom.length, request.rom_path);
+  if (!ReadsWholeRom(request) && run.rom.length > 0) run.reader->WindowAt(1);
+  run.out.emplace(listing.fd(), listing.name());
+  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length);
+  symbols = {};
+  ThrowIfStoppedBeforeStart(request, request.stop);
+  if (!IsPlainListing(request)) {
+    run.output = PrepareOtherOutput(request, *run.reader, run.rom.length, run.names, run.result,
+                                    request.stop);
+  }
+  const bool source = request.output == OutputKind::GasSource ||
+                      request.output == OutputKind::SdasSource;
+  if (run.sym_output && !source) run.marks.emplace(run.rom.length);
+  ThrowIfStoppedBeforeStart(request, request.stop);
 }
 
-// Everything the listing needs is taken (the read window, the output
-// buffers, the writer thread, the written .sym's new file) before the
-// listing is emptied.
-RunResult WriteListing(const RunRequest& request, RomFile& rom, ListingFile& listing,
-                       const SymFile& symbols, ProgressReceiver* progress) {
-  RomReader reader(rom.fd, rom.length, request.rom_path);
-  ListingWriter out(listing.fd(), listing.name());
-  CheckOutputCanBeMade(request, rom.length);  // before anything of the listing's is emptied
-  CheckSymbolFiles(request, rom, listing);
-  const bool write_sym = !request.write_sym_path.empty();
-  std::optional<WholeFileOutput> sym_output;
-  if (write_sym) sym_output.emplace(request.write_sym_path, "the symbols");
-  const SymbolTable names(symbols, request.hardware_names, rom.length);
-  std::vector<MadeLabel> made_labels;
-  listing.Start();
+// The second phase: the listing emptied and written. Returns the position
+// reached, past the ROM's end when the output is whole.
+std::int64_t Write(const RunRequest& request, Run& run, ProgressReceiver* progress) {
+  run.listing->Start();
+  ListingWriter& out = *run.out;
+  if (run.listing->replaced_content()) out.WriteBackAsItGoes();
   if (progress != nullptr) progress->SetRange(0, 100);
-
-  const bool plain_listing = IsPlainListing(request);
-  if (plain_listing) WriteListingHeader(out, request.rom_path, request.options);
-  std::int64_t end = 0;
-  RunResult result;
+  MadeLabelMarks* marks = run.marks ? &*run.marks : nullptr;
   try {
-    std::vector<MadeLabel>* made = write_sym ? &made_labels : nullptr;
-    if (!plain_listing) {
-      end = WriteOtherOutput(request, reader, rom.length, out, progress, names, made, result,
-                             request.stop);
-    } else if (names.HasNames() || write_sym) {
-      end = WalkRomWithNames(reader, rom.length, request.options, out, progress, names, made, 0,
-                             request.stop);
-    } else {
-      end = WalkRom(reader, rom.length, request.options, out, progress, request.stop);
+    if (!IsPlainListing(request)) {
+      return WriteOtherOutput(request, run.output, *run.reader, run.rom.length, out, progress,
+                              run.names, marks, request.stop);
     }
+    WriteListingHeader(out, request.rom_path, request.options);
+    if (run.names.HasNames() || marks != nullptr) {
+      return WalkRomWithNames(*run.reader, run.rom.length, request.options, out, progress,
+                              run.names, marks, 0, request.stop);
+    }
+    return WalkRom(*run.reader, run.rom.length, request.options, out, progress, request.stop);
   } catch (const RunFailure&) {
     out.FlushQuietly();
     throw;
+  } catch (const std::bad_alloc&) {
+    // Nothing of the walks asks for memory; should anything, the lines made stay whole.
+    out.FlushQuietly();
+    throw RunFailure{RunStatus::Failed,
+                     "Not enough memory to list the ROM " + QuotedName(request.rom_path) + "; " +
+                         OutputName(request) + " ends in whole lines",
+                     -1, true};
   }
-  out.Flush();
-  if (const int error = listing.Close(); error != 0) {
-    ThrowSystemFailure("Cannot close the listing", listing.name(), error);
+}
+
+// The written .sym, once the listing is whole and closed: a failure here
+// says so, and leaves the .sym as it was.
+void WriteSymbols(const RunRequest& request, Run& run) {
+  const std::string& name = run.sym_output->name();
+  const std::string complete = "; " + OutputName(request) + " is complete";
+  std::string text;
+  try {
+    text = run.names.WriteSym(run.marks ? run.marks->Labels() : run.output.source_made_labels);
+  } catch (const std::bad_alloc&) {
+    ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(ENOMEM) + complete);
   }
-  rom.owned.Close();
-  // A stopped run writes no .sym: its labels would be those of part of the ROM.
-  if (sym_output && end > rom.length) sym_output->Commit(names.WriteSym(made_labels));
-  if (end <= rom.length) {
+  if (text.size() > kLargestSymFile) {
+    ThrowFailure(kSymOutputNaming.write, name,
+                 "its " + std::to_string(text.size() >> 20) + " MiB would be more than the " +
+                     std::to_string(kLargestSymFile >> 20) + " MiB a .sym file may hold" +
+                     complete);
+  }
+  try {
+    run.sym_output->WriteWhole(text);
+    if (const int error = run.sym_output->Close(); error != 0) {
+      ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(error));
+    }
+  } catch (RunFailure& failure) {
+    failure.message += complete;
+    throw;
+  }
+}
+
+RunResult RunOnce(const RunRequest& request, ProgressReceiver* progress) {
+  Run run;
+  Prepare(request, run);
+  const std::int64_t end = Write(request, run, progress);
+  run.out->Flush();
+  run.out.reset();  // the writer's thread and buffers, before the .sym is made
+  if (const int error = run.listing->Close(); error != 0) {
+    ThrowSystemFailure("Cannot close the listing", run.listing->name(), error);
+  }
+  run.rom.owned.Close();
+  if (end <= run.rom.length) {
+    // A stopped run writes no .sym: its labels would be those of part of the ROM.
+    std::string output = OutputName(request);
+    output[0] = 'T';
     return {RunStatus::Stopped,
-            "The listing " + QuotedName(listing.name()) + " is incomplete: stopped at ROM offset " +
-                std::to_string(end - 1) + " of " + std::to_string(rom.length),
+            output + " is incomplete: stopped at ROM offset " + std::to_string(end - 1) + " of " +
+                std::to_string(run.rom.length),
             end - 1};
   }
-  return result;
+  if (run.sym_output) WriteSymbols(request, run);
+  return std::move(run.result);
 }
 
 }  // namespace
@@ -140,14 +210,16 @@ std::int32_t ProgressStepFor(std::int64_t rom_length) {
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {
-    RomFile rom = OpenRom(request);
-    const SymFile symbols = ReadSymbols(request.sym_path);  // a bad one fails before the listing
-    ListingFile listing = OpenListing(request.listing_path, request.listing_fd, rom.info);
-    return WriteListing(request, rom, listing, symbols, progress);
+    return RunOnce(request, progress);
   } catch (const RunFailure& failure) {
-    return {failure.status, failure.message, failure.stopped_at};
+    RunResult result{failure.status, failure.message, failure.stopped_at};
+    result.lack_of_resources = failure.lack_of_resources;
+    return result;
   } catch (const std::bad_alloc&) {
-    return {RunStatus::Failed, "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+    RunResult result{RunStatus::Failed,
+                     "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+    result.lack_of_resources = true;
+    return result;
   } catch (const std::exception& error) {
     // Whatever else the library may throw (a lock, a thread) ends the run
     // like any failure, never the program.

@@ -126,6 +126,7 @@ class Writer {
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
   void Stop(std::int64_t offset);
+  void BankLengthCheck(std::uint32_t bank);
   // Ends the line that begins at start: the address comment, when asked
   // for, and a remark.
   void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
@@ -170,10 +171,15 @@ void Writer::Opening() {
       "; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names\n"
       "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
       "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
+  text += dialect_.kind == SourceSyntaxKind::Gas
+              ? "; Each bank begins with its .org, so a bank that an edit makes longer than\n"
+                "; 16 KiB stops the assembler (\"attempt to move .org backwards\").\n"
+              : "; Each bank ends in a check of its length, so a bank that an edit makes longer\n"
+                "; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.\n";
   if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
   if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
-  if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_);
   lines_.Put(text);
+  if (!options_.constants.empty()) lines_.Put(options_.constants);
 }
 
 void Writer::BankStart(std::uint32_t bank) {
@@ -196,6 +202,8 @@ void Writer::BankStart(std::uint32_t bank) {
   line = WriteHex(high.address, 4, line);
   if (bank != 0) line = Put(line, " when switched in");
   lines_.End(line);
+  // sdasgb takes an .org back over bytes already placed without a word.
+  if (bank != 0 && dialect_.kind == SourceSyntaxKind::Sdas) BankLengthCheck(bank - 1);
   if (areas_per_bank_) {
     line = Put(lines_.Begin(), "\t.area\t_BANK");
     line = WriteHex(bank, names_.bank_digits(), line);
@@ -213,8 +221,26 @@ void Writer::BankStart(std::uint32_t bank) {
   } else {
     line = Put(line, " = ");
     line = PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4);
+    lines_.End(line);
+    // The bank's first byte, for the check of its length: no name of a
+    // .sym file holds a "$".
+    line = Put(names_.WriteBankSymbol(bank, lines_.Begin()), "$:");
   }
   lines_.End(line);
+}
+
+// Stops sdasgb when bank `bank` has grown past 16 KiB: an unknown word in
+// a conditional that holds only then (sdasgb has no .error).
+void Writer::BankLengthCheck(std::uint32_t bank) {
+  char* line = Put(lines_.Begin(), "\t.ifgt\t. - ");
+  line = names_.WriteBankSymbol(bank, line);
+  lines_.End(Put(line, "$ - 0x4000"));
+  line = Put(lines_.Begin(), "\tB");
+  line = WriteHex(bank, names_.bank_digits(), line);
+  line = Put(line, "_is_longer_than_16_KiB\t; an edit made bank ");
+  line = WriteHex(bank, names_.bank_digits(), line);
+  lines_.End(Put(line, " run into the next one"));
+  lines_.End(Put(lines_.Begin(), "\t.endif"));
 }
 
 char* Writer::AddressComment(char* out, std::int64_t offset) const {
@@ -252,6 +278,14 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
       if (!relative) return Put(out, name);
       out = Put(Put(Put(out, ".+("), name), "-");
       return Put(PutHex(out, BankAddressOf(offset).address, 4), ")");
+    }
+  }
+  if (options_.symbols != nullptr && !relative) {
+    // A name of RAM or of a register: a constant, as ld (nnnn),a names it.
+    const ResolvedAddress where = ResolveCpuAddress(offset, fields.operand, length_);
+    if (where.kind == ResolvedAddress::Memory) {
+      const std::string_view name = options_.symbols->NameFor(where);
+      if (!name.empty()) return Put(out, name);
     }
   }
   if (!relative) return PutHex(out, fields.operand, 4);

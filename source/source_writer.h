@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "decoder/instruction_fields.h"
 #include "source/code_map.h"
@@ -29,6 +30,9 @@ struct SourceOptions {
   // table's names stand at instructions (NameSourceLabels gives them),
   // constants for the others, and names in the operands that use them.
   const SymbolTable* symbols = nullptr;
+  // The constants of the names that are no label (SourceConstants), made
+  // by the caller before its output is emptied: many names make a long text.
+  std::string_view constants = {};
 };
 
 // The first pass: marks every instruction start and every jump target in a

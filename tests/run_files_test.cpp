@@ -20,6 +20,7 @@
 
 #include "run/path_text.h"
 #include "run/run.h"
+#include "test_support.h"
 
 namespace gbtrox {
 namespace {
@@ -159,14 +160,29 @@ TEST_F(RunFilesTest, ListingLockedElsewhereIsLeftAlone) {
 }
 
 TEST_F(RunFilesTest, StopBeforeTheFirstWindowLeavesTheHeader) {
+  testing::StopOnceStarted stop;
+  RunRequest request = Request(rom_, listing_);
+  request.stop = stop.flag();
+  const RunResult result = RunDisassembly(request, &stop);
+  EXPECT_EQ(result.status, RunStatus::Stopped);
+  EXPECT_EQ(result.stopped_at, 0);
+  const std::string whole = DemoListing(rom_);
+  EXPECT_EQ(ReadFile(listing_), whole.substr(0, whole.find("00000")));
+}
+
+// A stop asked for while the run prepares (reading its ROM, its names)
+// ends it before it touches the listing.
+TEST_F(RunFilesTest, StopBeforeTheRunBeginsLeavesTheListingAsItWas) {
   const std::atomic<bool> stop{true};
   RunRequest request = Request(rom_, listing_);
   request.stop = &stop;
   const RunResult result = RunDisassembly(request, nullptr);
   EXPECT_EQ(result.status, RunStatus::Stopped);
-  EXPECT_EQ(result.stopped_at, 0);
-  const std::string whole = DemoListing(rom_);
-  EXPECT_EQ(ReadFile(listing_), whole.substr(0, whole.find("00000")));
+  EXPECT_EQ(result.stopped_at, -1);
+  EXPECT_EQ(ReadFile(listing_), "previous listing\r\n");
+  request.listing_path = (dir_ / "new.lst").string();
+  EXPECT_EQ(RunDisassembly(request, nullptr).status, RunStatus::Stopped);
+  EXPECT_FALSE(fs::exists(request.listing_path)) << "a listing the run created stays behind";
 }
 
 TEST(QuotedName, EscapesWhatSteersATerminal) {
