@@ -1,8 +1,11 @@
 // gbtrox-cli: the listing engine for scripts and batch work.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <string>
 
 #include "app/cli_batch.h"
+#include "app/cli_help.h"
 #include "app/cli_messages.h"
 #include "app/cli_options.h"
 #include "app/cli_progress.h"
@@ -30,6 +33,11 @@ int ListOneRom(const CliOptions& options) {
 
 int main(int argc, char** argv) {
   InstallSignalHandlers();
+  // A run's buffers, and the ROM a trace holds, go back to the system as
+  // soon as the run is over, rather than into a heap that grows with the
+  // largest ever freed: runs one after the other, or many at once under a
+  // memory limit, each find what the first one found.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CLI::App app{"Lists a Game Boy or Game Boy Color ROM as Game Boy CPU assembly, one line per "
                "instruction, walking the ROM linearly from its first byte to its last.",
                "gbtrox-cli"};
@@ -42,7 +50,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     usage_error = CheckOperands(options);
   } catch (const CLI::CallForHelp&) {
-    return PrintToStandardOutput(app.help(), "the help");
+    return PrintToStandardOutput(HelpText(), "the help");
   } catch (const CLI::CallForVersion&) {
     return PrintToStandardOutput(std::string("gbtrox-cli ") + gbtrox::kVersion + "\n",
                                  "the version");

@@ -48,7 +48,7 @@ std::string FailureText(const RunResult& result, std::string_view listing_name) 
       return EscapeControlBytes(listing_name) + ": " + result.message;
     case RunStatus::Stopped:
       return result.message + ", on " + SignalName(StopSignal()) +
-             (result.stopped_at >= 0 ? "; it ends in whole lines" : "; no listing written");
+             (result.stopped_at >= 0 ? "; it ends in whole lines" : "; nothing was written");
     case RunStatus::Done:
     case RunStatus::Failed:
       break;

@@ -1,17 +1,17 @@
 #include "app/cli_options.h"
 
+#include "app/cli_help.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/cli_request.h"
+#include "base/path_text.h"
+
 namespace gbtrox::cli {
 
 namespace {
-
-// The operands of the forms of the command, in the order the usage shows.
-std::vector<std::string> OperandForms() {
-  return {"ROM LISTING", SourceOperandForm(), "--output-dir DIR ROM...", "--header ROM"};
-}
 
 // A flag that sets `target` to false. "--no-hex=false" and the like are
 // refused rather than read.
@@ -27,6 +27,28 @@ std::string OptionUsage(const CLI::Option& option) {
   const std::string type = option.get_type_name().substr(0, option.get_type_name().find(':'));
   if (option.get_type_size() > 0 && !type.empty()) names += " " + type;
   return "[" + names + "]";
+}
+
+// A value that may not be empty: an empty name is a slip, not "none".
+CLI::Validator NotEmpty(const char* what) {
+  return CLI::Validator(
+      [what](std::string& value) {
+        return value.empty() ? std::string("the ") + what + " name is empty" : std::string();
+      },
+      "");
+}
+
+// The number of jobs, said in words when it is not one.
+CLI::Validator JobCount() {
+  return CLI::Validator(
+      [](std::string& value) {
+        const bool digits = !value.empty() && value.size() <= 4 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const int count = digits ? std::stoi(value) : 0;
+        if (count >= 1 && count <= 1024) return std::string();
+        return EscapeControlBytes(value) + " is not a number from 1 to 1024";
+      },
+      "UINT in [1 - 1024]");
 }
 
 class UsageFormatter final : public CLI::Formatter {
@@ -50,21 +72,24 @@ void RegisterOptions(CLI::App& app, CliOptions& options) {
   app.add_option("--sym", options.sym_path,
                  "read names from FILE (- for standard input): label lines, and names in the "
                  "operands that use them")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NotEmpty("FILE"));
   app.add_flag_callback("--hw-names", [&options] { options.hardware_names = true; },
                         "name the hardware registers (LCDC, LY, ...) in operands")
       ->disable_flag_override();
   app.add_option("--write-sym", options.write_sym_path,
                  "write a .sym FILE of the names read and the labels made (- for standard output)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NotEmpty("FILE"));
   app.add_option("--output-dir", options.output_dir,
-                 "list every ROM operand into DIR/<ROM's name without its extension>.txt (" +
-                     SourceExtensions() + ")")
-      ->type_name("DIR");
+                 "list every ROM operand into DIR/<ROM's name without its extension>.txt (.s with "
+                 "--syntax)")
+      ->type_name("DIR")
+      ->check(NotEmpty("folder"));
   app.add_option("-j,--jobs", options.jobs,
                  "with --output-dir, list N ROMs at once (default: one per processor)")
       ->type_name("N")
-      ->check(CLI::Range(1u, 1024u));
+      ->check(JobCount());
   app.add_option("OPERAND", options.operands,
                  "ROM LISTING, or with --output-dir one or more ROMs; - as ROM reads standard "
                  "input, - as LISTING writes standard output")
@@ -79,12 +104,7 @@ std::string UsageText(const CLI::App& app) {
     if (option->get_name() == "--help" || option->get_name() == "--version") continue;
     options += " " + OptionUsage(*option);
   }
-  std::string text;
-  for (const std::string& form : OperandForms()) {
-    text += text.empty() ? "Usage: " : "\n       ";
-    text += app.get_name() + " [OPTION]... " + form;
-  }
-  return text + "\nOptions:" + options;
+  return UsageLines(app.get_name()) + "\nOptions:" + options;
 }
 
 namespace {
@@ -100,8 +120,10 @@ std::string CheckNameOptions(const CliOptions& options) {
     return "--sym and --write-sym name the symbols of one ROM, not of an output folder";
   }
   const std::string rom = options.operands.empty() ? "" : options.operands[0];
-  if (options.sym_path == "-" && (rom == "-" || rom == "/dev/stdin")) {
-    return "the ROM and the symbols cannot both come from standard input";
+  const int sym_fd = options.sym_path.empty() ? -1 : DescriptorNamed(options.sym_path);
+  if (sym_fd >= 0 && sym_fd == DescriptorNamed(rom)) {
+    return sym_fd == 0 ? "the ROM and the symbols cannot both come from standard input"
+                       : "the ROM and the symbols cannot both be read from " + options.sym_path;
   }
   if (options.write_sym_path == "-" && options.operands.size() > 1 && options.operands[1] == "-") {
     return "the listing and the written symbols cannot both go to standard output";

@@ -37,12 +37,4 @@ inline bool ShowsProgress(const RunRequest& request) {
 // The extension of the files --output-dir makes for this choice.
 std::string_view OutputExtension(const OutputChoice& choice);
 
-// The extensions of the sources --output-dir makes: ".s with --syntax", or
-// for each extension the syntaxes that take it.
-std::string SourceExtensions();
-
-// The operands of the form of the command that writes a source:
-// "--syntax gas|sdas ROM SOURCE", the syntaxes from the list of dialects.
-std::string SourceOperandForm();
-
 }  // namespace gbtrox::cli

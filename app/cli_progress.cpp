@@ -2,6 +2,8 @@
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,8 +31,14 @@ int TerminalColumns() {
   return kDefaultColumns;
 }
 
-bool SameTerminal(const struct stat& a, const struct stat& b) {
-  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+// Whether the listing goes to the terminal of standard error: the same
+// device, or /dev/tty, which is the terminal that controls the process,
+// when that is the one of standard error.
+bool SameTerminal(const struct stat& terminal, const struct stat& listing) {
+  if (!S_ISCHR(terminal.st_mode) || !S_ISCHR(listing.st_mode)) return false;
+  if (terminal.st_rdev == listing.st_rdev) return true;
+  const bool controlling_terminal = major(listing.st_rdev) == 5 && minor(listing.st_rdev) == 0;
+  return controlling_terminal && ::tcgetsid(STDERR_FILENO) == ::getsid(0);
 }
 
 }  // namespace
@@ -45,8 +53,7 @@ bool WantsProgressBar(const RunRequest& request) {
   return !(listing_known && SameTerminal(terminal, listing));
 }
 
-TerminalProgress::TerminalProgress()
-    : bar_width_(std::clamp(TerminalColumns() - kAroundBar, 0, kLongestBar)) {}
+TerminalProgress::TerminalProgress() = default;
 
 void TerminalProgress::SetRange(int minimum, int maximum) {
   minimum_ = minimum;
@@ -66,19 +73,29 @@ void TerminalProgress::Finish(bool complete) {
 }
 
 void TerminalProgress::Draw(int value) {
+  // The width at each redraw: a terminal made narrower meanwhile would wrap
+  // every piece of a bar fitted to the old one.
+  const int columns = TerminalColumns();
+  const int bar_width = std::clamp(columns - kAroundBar, 0, kLongestBar);
   const int span = maximum_ > minimum_ ? maximum_ - minimum_ : 1;
   const int percent = (value - minimum_) * 100 / span;
   std::string line = "\r";
-  if (bar_width_ > 0) {
-    const int filled = (value - minimum_) * bar_width_ / span;
+  if (bar_width > 0) {
+    const int filled = (value - minimum_) * bar_width / span;
     line += '[';
     line.append(static_cast<std::size_t>(filled), '#');
-    line.append(static_cast<std::size_t>(bar_width_ - filled), '.');
+    line.append(static_cast<std::size_t>(bar_width - filled), '.');
     line += "] ";
   }
   char number[8];
   std::snprintf(number, sizeof number, "%3d%%", percent);
   line += number;
+  // Blanks over what is left of a longer piece drawn before, as far as
+  // the line still holds it.
+  const auto drawn = static_cast<int>(line.size()) - 1;
+  const int room = std::max(columns - 1, drawn);
+  if (drawn < drawn_) line.append(static_cast<std::size_t>(std::min(drawn_, room) - drawn), ' ');
+  drawn_ = drawn;
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   shown_ = value;

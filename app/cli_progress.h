@@ -11,8 +11,8 @@ namespace gbtrox::cli {
 bool WantsProgressBar(const RunRequest& request);
 
 // Follows the run's progress values on the terminal of standard error, in
-// one line fitted to its width; every redraw begins with a carriage return
-// and overwrites the one before.
+// one line fitted to its width as it is at each redraw; every redraw begins
+// with a carriage return and overwrites the one before.
 class TerminalProgress final : public ProgressReceiver {
  public:
   TerminalProgress();
@@ -26,10 +26,10 @@ class TerminalProgress final : public ProgressReceiver {
  private:
   void Draw(int value);
 
-  int bar_width_;  // of the part between the brackets; 0: the number alone
   int minimum_ = 0;
   int maximum_ = 100;
   int shown_ = -1;
+  int drawn_ = 0;  // the length of the piece on the screen
 };
 
 }  // namespace gbtrox::cli

@@ -8,9 +8,6 @@
 
 namespace gbtrox::cli {
 
-namespace {
-
-// The descriptor a ROM operand names, or -1 for a name to open.
 int DescriptorNamed(const std::string& name) {
   if (name == "-" || name == "/dev/stdin") return STDIN_FILENO;
   constexpr std::string_view kPrefix = "/dev/fd/";
@@ -21,8 +18,6 @@ int DescriptorNamed(const std::string& name) {
   const auto [end, error] = std::from_chars(first, last, fd);
   return error == std::errc{} && end == last ? fd : -1;
 }
-
-}  // namespace
 
 RunRequest MakeRunRequest(const CliOptions& options, const std::string& rom,
                           const std::string& listing) {
@@ -37,8 +32,14 @@ RunRequest MakeRunRequest(const CliOptions& options, const std::string& rom,
   }
   request.stop = &StopRequested();
   request.sym_path = options.sym_path;
+  if (!options.sym_path.empty()) request.sym_fd = DescriptorNamed(options.sym_path);
+  if (options.sym_path == "-") request.sym_path = "standard input";
   request.hardware_names = options.hardware_names;
   request.write_sym_path = options.write_sym_path;
+  if (options.write_sym_path == "-") {
+    request.write_sym_fd = STDOUT_FILENO;
+    request.write_sym_path = "standard output";
+  }
   ApplyOutputChoice(options.output, request);
   return request;
 }

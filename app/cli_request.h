@@ -8,11 +8,15 @@
 
 namespace gbtrox::cli {
 
+// The descriptor an operand that reads names, or -1 for a name to open:
+// "-" and "/dev/stdin" are 0, "/dev/fd/N" is N.
+int DescriptorNamed(const std::string& name);
+
 // The request for listing `rom` into `listing`, with the options and the
-// stop flag. As ROM, "-", "/dev/stdin" and "/dev/fd/N" read the descriptor
-// already open (a pipe or a process substitution is read to its end first);
-// every other name is opened as a file and must be a regular one. As
-// LISTING, "-" is standard output.
+// stop flag. As ROM and as --sym, "-", "/dev/stdin" and "/dev/fd/N" read the
+// descriptor already open (a pipe or a process substitution is read to its
+// end first); every other name is opened as a file and must be a regular
+// one. As LISTING and as --write-sym, "-" is standard output.
 RunRequest MakeRunRequest(const CliOptions& options, const std::string& rom,
                           const std::string& listing);
 

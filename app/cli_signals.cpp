@@ -9,12 +9,14 @@ namespace gbtrox::cli {
 namespace {
 
 std::atomic<bool> stop_requested{false};
-volatile std::sig_atomic_t stop_signal = 0;
+// Read by the batch's threads as they word their messages.
+std::atomic<int> stop_signal{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void OnStopSignal(int signal) {
-  stop_signal = signal;
-  stop_requested.store(true, std::memory_order_relaxed);
+  stop_signal.store(signal, std::memory_order_relaxed);
+  stop_requested.store(true, std::memory_order_release);  // the number is seen with the flag
 }
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -41,7 +43,10 @@ void InstallSignalHandlers() {
 
 const std::atomic<bool>& StopRequested() { return stop_requested; }
 
-int StopSignal() { return stop_signal; }
+int StopSignal() {
+  if (!stop_requested.load(std::memory_order_acquire)) return 0;
+  return stop_signal.load(std::memory_order_relaxed);
+}
 
 const char* SignalName(int signal) {
   switch (signal) {

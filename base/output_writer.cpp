@@ -1,5 +1,6 @@
 #include "base/output_writer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ OutputWriter::OutputWriter(int fd, std::string name, std::size_t buffer_size)
   cursor_ = filling_->bytes.get();
   limit_ = cursor_ + buffer_size_;
   try {
-    writer_ = std::thread([this] { WriterLoop(); });
+    writer_.emplace(kWriterStack, [this] { WriterLoop(); });
   } catch (const std::system_error& error) {
     // A process or memory limit: a run failure like any other.
     ThrowSystemFailure("Cannot start writing the listing", name_, error.code().value());
@@ -35,7 +36,7 @@ OutputWriter::~OutputWriter() {
     stopping_ = true;
   }
   changed_.notify_all();
-  writer_.join();
+  writer_.reset();  // joins
 }
 
 void OutputWriter::Append(std::string_view text) {
@@ -46,6 +47,14 @@ void OutputWriter::Append(std::string_view text) {
     cursor_ += n;
     text.remove_prefix(n);
   }
+}
+
+void OutputWriter::WriteBackAsItGoes() {
+  struct stat info;
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  std::lock_guard lock(mutex_);
+  write_back_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && start >= 0;
+  written_ = start;
 }
 
 void OutputWriter::HandOver() {
@@ -97,8 +106,14 @@ void OutputWriter::WriterLoop() {
     --queue_size_;
     writing_ = true;
     const bool failed_before = write_error_ != 0;
+    const bool write_back = write_back_;
     lock.unlock();
     const int error = failed_before ? 0 : WriteAll(buffer->bytes.get(), buffer->size);
+    if (write_back && error == 0) {
+      const auto size = static_cast<off_t>(buffer->size);
+      ::sync_file_range(fd_, written_, size, SYNC_FILE_RANGE_WRITE);
+      written_ += size;
+    }
     lock.lock();
     if (error != 0 && write_error_ == 0) write_error_ = error;
     writing_ = false;

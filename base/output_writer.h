@@ -4,16 +4,19 @@
 // source, report) goes out through them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "base/sized_thread.h"
 
 namespace gbtrox {
 
@@ -27,6 +30,8 @@ class OutputWriter {
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
+  // The writer thread only calls write() and poll().
+  static constexpr std::size_t kWriterStack = 512 * 1024;
 
   // fd stays owned by the caller; name is the output as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
@@ -47,6 +52,13 @@ class OutputWriter {
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);
+
+  // From here on each buffer written to a regular file is sent on to the
+  // disk at once (without waiting for it), rather than all of them when
+  // the file is closed, as ext4 and XFS do with a file that was emptied:
+  // the progress shown is then that of the bytes written, and the close
+  // at the end does not hold the run for seconds.
+  void WriteBackAsItGoes();
 
   // Writes out everything made so far and waits until it is written. A write
   // failure, here or in an earlier hand-over, is thrown as RunFailure.
@@ -90,7 +102,9 @@ class OutputWriter {
   bool writing_ = false;   // the writer holds a buffer
   int write_error_ = 0;    // errno of the first failed write
   bool stopping_ = false;
-  std::thread writer_;
+  bool write_back_ = false;
+  off_t written_ = 0;  // bytes the writer has put out, for the write-back
+  std::optional<SizedThread> writer_;
 };
 
 // How the lines of an output end.

@@ -30,6 +30,9 @@ struct RunResult {
   // that name an address each, and one summary line.
   std::vector<std::string> warnings = {};
   std::string summary = {};
+  // The run failed for want of memory, threads or descriptors: with fewer
+  // runs at once it may not.
+  bool lack_of_resources = false;
 
   bool ok() const { return status == RunStatus::Done; }
 };
@@ -40,7 +43,11 @@ struct RunFailure {
   RunStatus status;
   std::string message;
   std::int64_t stopped_at = -1;
+  bool lack_of_resources = false;
 };
+
+// Whether errno says the process is short of memory, threads or descriptors.
+bool IsLackOfResources(int error);
 
 // A failure of a system call on `file`, described as "<what> "<file>": <reason>",
 // the file's name with its control bytes escaped.

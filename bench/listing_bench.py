@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times gbtrox-cli on deterministic 8 MiB and 32 MiB ROMs against copying
-its listing and against GNU objdump's gbz80 mode, and prints medians; on the
-8 MiB ROM also --syntax gas, and GNU as on the source it writes.
+its listing and against GNU objdump's gbz80 mode, and prints medians; also
+over the listing it wrote (which it empties first); on the 8 MiB ROM also
+--syntax gas, and GNU as on the source it writes.
 
 Usage: listing_bench.py GBTROX_CLI MAKE_ROM MEASURE WORK_DIR [ROUNDS]
 """
@@ -24,12 +25,15 @@ def measure(cli, rom, work, rounds, with_objdump):
     listing = os.path.join(work, "listing.txt")
     copy = os.path.join(work, "listing-copy.txt")
     dumped = os.path.join(work, "objdump.txt")
-    ours, copies, peaks, objdumps = [], [], [], []
+    ours, overs, copies, peaks, objdumps = [], [], [], [], []
     for _ in range(rounds + 1):  # the first round only warms the caches
         remove(listing)
         run = timed(MEASURE, [cli, "--quiet", rom, listing])
         ours.append(run.wall)
         peaks.append(run.peak)
+        # The same again over the listing just written, which the run empties.
+        os.sync()
+        overs.append(timed(MEASURE, [cli, "--quiet", rom, listing]).wall)
         remove(copy)
         copies.append(timed(MEASURE, ["cp", listing, copy]).wall)
         if with_objdump:
@@ -42,6 +46,7 @@ def measure(cli, rom, work, rounds, with_objdump):
     median = lambda values: statistics.median(values[1:])
     return {
         "ours": median(ours),
+        "over": median(overs),
         "cp": median(copies),
         # Each round's own ratio, so that a machine whose speed drifts
         # between rounds still compares like with like.
@@ -93,6 +98,7 @@ def main():
         remove(rom)
         print(f"\n{mib} MiB ROM, {r['listing_mib']:.0f} MiB listing")
         print(f"  gbtrox-cli wall      {r['ours']:8.3f} s")
+        print(f"  over an old listing  {r['over']:8.3f} s")
         print(f"  cp of the listing    {r['cp']:8.3f} s")
         print(f"  gbtrox-cli / cp      {r['ratio']:8.2f}   (median of the rounds' ratios)")
         if r["objdump"] is not None:

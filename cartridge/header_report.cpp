@@ -98,7 +98,12 @@ std::string HeaderFieldValue(HeaderField field, const CartridgeHeader& header) {
     case HeaderField::NewLicenseeCode: {
       const auto first = static_cast<char>(rom[0x144]);
       const auto second = static_cast<char>(rom[0x145]);
-      return Text(rom.subspan(0x144, 2)) + " (" +
+      // Two letters or digits as a rule; anything else (00 00 on most old
+      // cartridges) as its bytes.
+      const std::string code = IsCodeCharacter(rom[0x144]) && IsCodeCharacter(rom[0x145])
+                                   ? Text(rom.subspan(0x144, 2))
+                                   : Hex(rom[0x144], 2) + " " + Hex(rom[0x145], 2);
+      return code + " (" +
              std::string(NewLicenseeName(first, second).empty() ? "unknown"
                                                                 : NewLicenseeName(first, second)) +
              ")";

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/path_text.h"
 #include "cartridge/header_fields.h"
 #include "cartridge/header_report.h"
 #include "run/listing_columns.h"
@@ -265,6 +266,19 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
                                    rom_length);
   }
   return nullptr;
+}
+
+std::string OutputName(const RunRequest& request) {
+  const char* noun = request.output == OutputKind::Source         ? "the source "
+                     : request.output == OutputKind::HeaderReport ? "the header report on "
+                                                                  : "the listing ";
+  return noun + QuotedName(request.listing_path);
+}
+
+void ThrowIfStoppedBeforeStart(const RunRequest& request) {
+  if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed)) {
+    throw RunFailure{RunStatus::Stopped, "Stopped before writing " + OutputName(request)};
+  }
 }
 
 void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length) {

@@ -54,4 +54,11 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
 // Throws the failure WhyOutputCannotBeMade gives, if any, naming the ROM.
 void CheckOutputCanBeMade(const RunRequest& request, std::int64_t rom_length);
 
+// The output as messages name it: the listing "x.txt", the source "x.s".
+std::string OutputName(const RunRequest& request);
+
+// Throws the failure of a run stopped before it wrote anything, once
+// request.stop is true.
+void ThrowIfStoppedBeforeStart(const RunRequest& request);
+
 }  // namespace gbtrox

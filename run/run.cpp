@@ -6,12 +6,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "base/output_writer.h"
 #include "base/path_text.h"
 #include "run/outputs.h"
 #include "run/run_files.h"
-#include "run/whole_file.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
 #include "walk/rom_windows.h"
@@ -20,90 +20,158 @@ namespace gbtrox {
 
 namespace {
 
-SymFile ReadSymbols(const std::string& path) {
-  if (path.empty()) return {};
+// What a run holds from its preparation to its end.
+struct Run {
+  RomFile rom;
+  std::optional<ListingFile> listing;
+  std::optional<ListingFile> sym_output;
+  std::optional<FileWindows> windows;
+  std::optional<OutputWriter> out;
+  SymbolTable names;
+  std::unique_ptr<Output> output;
+  RunResult result;  // what the analysis of an output found
+};
+
+// The names of the .sym file read, if any; its text is let go once read.
+SymFile ReadSymbols(const RunRequest& request, const RomFile& rom, struct stat& sym_info) {
+  const std::string text = [&] {
+    SymText sym = ReadSymText(request, rom);
+    sym_info = sym.info;
+    return std::move(sym.text);
+  }();
   try {
-    return ReadSymFile(path);
+    return ParseSymFile(text, request.sym_path, request.stop);
   } catch (const SymError& error) {
     throw RunFailure{RunStatus::Failed, error.what()};
+  } catch (const SymReadStopped&) {
+    throw RunFailure{RunStatus::Stopped,
+                     "Stopped while reading the symbol file " + QuotedName(request.sym_path)};
   }
 }
 
-bool SameFileAsPath(const std::string& path, const struct stat& info) {
-  struct stat other;
-  return !path.empty() && path != "-" && ::stat(path.c_str(), &other) == 0 &&
-         other.st_dev == info.st_dev && other.st_ino == info.st_ino;
-}
-
-// The .sym file read must not be emptied as the listing, and the one
-// written must not take the place of the ROM or of the listing.
-void CheckSymbolFiles(const RunRequest& request, const RomFile& rom, const ListingFile& listing) {
-  if (SameFileAsPath(request.write_sym_path, rom.info)) {
-    throw RunFailure{RunStatus::SameFile, std::string(kSameFileMessage)};
-  }
-  struct stat listing_info;
-  if (::fstat(listing.fd(), &listing_info) != 0) return;
-  if (SameFileAsPath(request.write_sym_path, listing_info)) {
-    ThrowFailure("Cannot write the symbols", request.write_sym_path, "it is the listing");
-  }
-  if (SameFileAsPath(request.sym_path, listing_info)) {
+// The first phase: every file opened and checked, the .sym read, the
+// output prepared (its first read window, a trace, a source's label pass,
+// the header), the output buffers and the writer thread taken, and nothing
+// a user had changed yet. A failure or a stop here leaves every output as
+// it was (and removes one the run created).
+void Prepare(const RunRequest& request, Run& run) {
+  run.rom = OpenRom(request);
+  CheckOutputCanBeMade(request, run.rom.length);
+  SymFile symbols;
+  struct stat sym_info {};
+  const bool read_sym = !request.sym_path.empty();
+  if (read_sym) symbols = ReadSymbols(request, run.rom, sym_info);
+  const ListingFile& listing =
+      run.listing.emplace(OpenListing(request.listing_path, request.listing_fd, run.rom.info));
+  if (read_sym && listing.info().st_dev == sym_info.st_dev &&
+      listing.info().st_ino == sym_info.st_ino) {
     ThrowFailure("Cannot create the listing", listing.name(), "it is the symbol file being read");
   }
+  if (!request.write_sym_path.empty()) {
+    run.sym_output.emplace(OpenOutputFile(
+        request.write_sym_path, request.write_sym_fd, kSymOutputNaming,
+        {{&run.rom.info, "it is the ROM"},
+         {&listing.info(), "it is the listing"},
+         {read_sym ? &sym_info : nullptr, "it is the symbol file being read"}}));
+  }
+  run.windows.emplace(run.rom.fd, run.rom.length, request.rom_path);
+  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length);
+  symbols = {};
+  ThrowIfStoppedBeforeStart(request);
+  run.output = MakeOutput({request, *run.windows, run.names});
+  run.output->Prepare(run.result);
+  ThrowIfStoppedBeforeStart(request);
+  // Taken once what the output prepared is let go: a trace holds the ROM.
+  run.out.emplace(listing.fd(), listing.name());
 }
 
-// Everything the output needs is read and taken (the read window, what
-// the output prepares, the output buffers, the writer thread, the written
-// .sym's file) before the listing is emptied.
-RunResult WriteOutput(const RunRequest& request, RomFile& rom, ListingFile& listing,
-                      const SymFile& symbols, ProgressReceiver* progress) {
-  FileWindows windows(rom.fd, rom.length, request.rom_path);
-  CheckOutputCanBeMade(request, rom.length);
-  CheckSymbolFiles(request, rom, listing);
-  std::optional<WholeFileOutput> sym_output;
-  if (!request.write_sym_path.empty()) sym_output.emplace(request.write_sym_path, "the symbols");
-  const SymbolTable names(symbols, request.hardware_names, rom.length);
-  RunResult result;
-  const std::unique_ptr<Output> output = MakeOutput({request, windows, names});
-  output->Prepare(result);
-  OutputWriter out(listing.fd(), listing.name());
-  listing.Start();
+// The second phase: the listing emptied and written. Returns the offset
+// reached, the ROM's length when the output is whole.
+std::int64_t Write(const RunRequest& request, Run& run, ProgressReceiver* progress) {
+  run.listing->Start();
+  OutputWriter& out = *run.out;
+  if (run.listing->replaced_content()) out.WriteBackAsItGoes();
   if (progress != nullptr) progress->SetRange(0, 100);
-
-  std::int64_t reached = 0;
   try {
-    reached = output->Write(out, progress, request.stop);
+    return run.output->Write(out, progress, request.stop);
   } catch (const RunFailure&) {
     out.FlushQuietly();
     throw;
+  } catch (const std::bad_alloc&) {
+    // Nothing of the walks asks for memory; should anything, the lines made stay whole.
+    out.FlushQuietly();
+    throw RunFailure{RunStatus::Failed,
+                     "Not enough memory to list the ROM " + QuotedName(request.rom_path) + "; " +
+                         OutputName(request) + " ends in whole lines",
+                     -1, true};
   }
-  out.Flush();
-  if (const int error = listing.Close(); error != 0) {
-    ThrowSystemFailure("Cannot close the listing", listing.name(), error);
+}
+
+// The written .sym, once the listing is whole and closed: a failure here
+// says so, and leaves the .sym as it was.
+void WriteSymbols(const RunRequest& request, Run& run) {
+  const std::string& name = run.sym_output->name();
+  const std::string complete = "; " + OutputName(request) + " is complete";
+  std::string text;
+  try {
+    text = run.output->SymText();
+  } catch (const std::bad_alloc&) {
+    ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(ENOMEM) + complete);
   }
-  rom.owned.Close();
-  if (reached < rom.length) {
+  if (text.size() > kLargestSymFile) {
+    ThrowFailure(kSymOutputNaming.write, name,
+                 "its " + std::to_string(text.size() >> 20) + " MiB would be more than the " +
+                     std::to_string(kLargestSymFile >> 20) + " MiB a .sym file may hold" +
+                     complete);
+  }
+  try {
+    run.sym_output->WriteWhole(text);
+    if (const int error = run.sym_output->Close(); error != 0) {
+      ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(error));
+    }
+  } catch (RunFailure& failure) {
+    failure.message += complete;
+    throw;
+  }
+}
+
+RunResult RunOnce(const RunRequest& request, ProgressReceiver* progress) {
+  Run run;
+  Prepare(request, run);
+  const std::int64_t reached = Write(request, run, progress);
+  run.out->Flush();
+  run.out.reset();  // the writer's thread and buffers, before the .sym is made
+  if (const int error = run.listing->Close(); error != 0) {
+    ThrowSystemFailure("Cannot close the listing", run.listing->name(), error);
+  }
+  run.rom.owned.Close();
+  if (reached < run.rom.length) {
     // A stopped run writes no .sym: its labels would be those of part of the ROM.
+    std::string output = OutputName(request);
+    output[0] = 'T';
     return {RunStatus::Stopped,
-            "The listing " + QuotedName(listing.name()) + " is incomplete: stopped at ROM offset " +
-                std::to_string(reached) + " of " + std::to_string(rom.length),
+            output + " is incomplete: stopped at ROM offset " + std::to_string(reached) + " of " +
+                std::to_string(run.rom.length),
             reached};
   }
-  if (sym_output) sym_output->Commit(output->SymText());
-  return result;
+  if (run.sym_output) WriteSymbols(request, run);
+  return std::move(run.result);
 }
 
 }  // namespace
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {
-    RomFile rom = OpenRom(request);
-    const SymFile symbols = ReadSymbols(request.sym_path);  // a bad one fails before the listing
-    ListingFile listing = OpenListing(request.listing_path, request.listing_fd, rom.info);
-    return WriteOutput(request, rom, listing, symbols, progress);
+    return RunOnce(request, progress);
   } catch (const RunFailure& failure) {
-    return {failure.status, failure.message, failure.stopped_at};
+    RunResult result{failure.status, failure.message, failure.stopped_at};
+    result.lack_of_resources = failure.lack_of_resources;
+    return result;
   } catch (const std::bad_alloc&) {
-    return {RunStatus::Failed, "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+    RunResult result{RunStatus::Failed,
+                     "Not enough memory to list the ROM " + QuotedName(request.rom_path)};
+    result.lack_of_resources = true;
+    return result;
   } catch (const std::exception& error) {
     // Whatever else the library may throw (a lock, a thread) ends the run
     // like any failure, never the program.

@@ -39,12 +39,17 @@ struct RunRequest {
   // the rest as data (listing and sources); the run's result then carries
   // the trace's warnings and summary.
   bool trace = false;
-  // Names: a .sym file to read (none when empty; "-" for standard input),
-  // the hardware registers' names, and a .sym file to write with the names
-  // read and the labels made (none when empty; "-" for standard output).
+  // Names: a .sym file to read (none when empty), the hardware registers'
+  // names, and a .sym file to write with the names read and the labels made
+  // (none when empty).
   std::string sym_path = {};
   bool hardware_names = false;
   std::string write_sym_path = {};
+  // When not negative, the .sym file is read from this descriptor (a stream
+  // is read to its end, looking at the stop flag) or written to it, which
+  // the caller keeps open; the paths then only name them in messages.
+  int sym_fd = -1;
+  int write_sym_fd = -1;
 };
 
 // A ROM must be shorter than this; offsets and positions then fit 32 bits.

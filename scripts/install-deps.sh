@@ -14,9 +14,10 @@ set -euo pipefail
 group_packages() {
   case "$1" in
     start)
-      # the C++20 build; command-line parsing; the window and the faces it
-      # shows for Comic Sans MS and MS Sans Serif
-      echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 ;;
+      # the C++20 build; command-line parsing; the window, the faces it
+      # shows for Comic Sans MS and MS Sans Serif, Qt's own texts in Italian
+      echo g++ cmake make pkgconf libcli11-dev qt6-base-dev fonts-comic-neue fonts-liberation2 \
+        qt6-translations-l10n ;;
     test)
       # the core's tests; the real X display, its keyboard and mouse, a
       # window manager and a watch on what the window writes; the
@@ -64,12 +65,27 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+no_rights() {
+  echo "install-deps: installing ${missing[*]} needs root: run this as root or as a user who may use sudo, or install these packages yourself" >&2
+  exit 1
+}
+
+# Whether sudo lets this user run apt-get: asked once, before anything is
+# tried, so that a user without the rights gets the line above rather than
+# sudo's own errors. sudo asks for a password where there is a terminal to
+# type it on, and never where there is none.
+may_use_sudo() {
+  if (: </dev/tty) 2>/dev/null; then
+    sudo -l apt-get >/dev/null 2>&1
+  else
+    sudo -n -l apt-get >/dev/null 2>&1
+  fi
+}
+
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: installing ${missing[*]} needs root: run this as root, install sudo, or install these packages yourself" >&2
-    exit 1
-  fi
+  command -v sudo >/dev/null 2>&1 || no_rights
+  may_use_sudo || no_rights
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"

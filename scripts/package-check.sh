@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages (gbtrox-cli and gbtrox) with Debian's
-# hardening flags, checks them with lintian, installs them with apt, and runs
+# hardening flags, twice, to see that the second build gives the very same
+# packages, checks them with lintian, installs them with apt, and runs
 # both programs from where they are installed: gbtrox-cli against a golden
 # listing, the window on an Xvfb display with a ROM given on its command line.
 # Installing needs root or sudo. Safe to run again: the packages are rebuilt
@@ -20,6 +21,26 @@ rm -f build/package/*.deb
 (cd build/package && cpack)
 cli_deb=$(realpath build/package/gbtrox-cli_*.deb)
 window_deb=$(realpath build/package/gbtrox_*.deb)
+
+echo "== built again from nothing: the same packages"
+first_build=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-first-build-XXXXXX")
+trap 'rm -rf "$first_build"' EXIT
+cp "$cli_deb" "$window_deb" "$first_build/"
+sleep 1  # a time read from the clock would differ now
+cmake --build build/package -j"$(nproc)" --clean-first
+rm -f build/package/*.deb
+(cd build/package && cpack)
+for deb in "$cli_deb" "$window_deb"; do
+  check "$(basename "$deb") is the same, byte for byte, when built again" \
+    cmp -s "$deb" "$first_build/$(basename "$deb")"
+done
+# The date of the pages is the changelog's, as Debian's dpkg-parsechangelog reads it.
+changelog_day=$(date -u -d "$(dpkg-parsechangelog -l packaging/debian/changelog -SDate)" +%F)
+for page in gbtrox-cli gbtrox; do
+  page_day=$(zcat "build/package/packaging/$page.1.gz" | sed -n 's/^\.TH "[^"]*" "1" "\([^"]*\)".*/\1/p')
+  check "$page(1) carries the changelog's date $changelog_day (it carries $page_day)" \
+    test "$page_day" = "$changelog_day"
+done
 for deb in "$cli_deb" "$window_deb"; do
   echo "-- $deb"
   dpkg-deb --field "$deb"
@@ -27,8 +48,17 @@ for deb in "$cli_deb" "$window_deb"; do
 done
 check "gbtrox-cli depends on no Qt" \
   test -z "$(dpkg-deb --field "$cli_deb" Depends | grep -io 'qt')"
-check "gbtrox recommends the fonts" \
-  grep -q 'fonts-comic-neue' <<<"$(dpkg-deb --field "$window_deb" Recommends)"
+# The window is laid out for its faces and speaks Italian in Qt's dialogs
+# too: what it needs for that it depends on, so that an installation
+# without recommended packages shows it whole.
+for needed in fonts-comic-neue fonts-liberation2 qt6-translations-l10n; do
+  check "gbtrox depends on $needed" \
+    grep -qE "(^|, )$needed(,|$| )" <<<"$(dpkg-deb --field "$window_deb" Depends)"
+done
+for feature in --syntax --trace --header .sym; do
+  check "gbtrox-cli's description tells of $feature" \
+    grep -qF -- "$feature" <<<"$(dpkg-deb --field "$cli_deb" Description)"
+done
 
 echo "== lintian"
 # Warnings the README's packaging section explains; any other warning, and
@@ -43,7 +73,7 @@ check "lintian warns only as the README explains: $unexplained" test -z "$unexpl
 
 echo "== hardening and stripping"
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-package-XXXXXX")
-trap 'rm -rf "$unpacked"' EXIT
+trap 'rm -rf "$unpacked" "$first_build"' EXIT
 dpkg-deb -x "$cli_deb" "$unpacked"
 dpkg-deb -x "$window_deb" "$unpacked"
 for program in gbtrox-cli gbtrox; do
@@ -66,7 +96,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$cli_deb" "$window_deb"
+  apt-get install -y --reinstall --no-install-recommends -o DPkg::Lock::Timeout=600 \
+  "$cli_deb" "$window_deb"
 
 echo "== the installed programs"
 check "gbtrox-cli --version" quietly /usr/bin/gbtrox-cli --version

@@ -1,13 +1,12 @@
 // A syntax of assembler source: one record holds everything that differs
 // between the assemblers a source is written for, from the name --syntax
 // takes to the tables that spell each opcode and the way banks are laid
-// out. Adding a syntax is adding its record to kDialects (dialects.cpp),
+// out. Adding a syntax is adding its record (dialects.cpp) to kDialects,
 // its spelling table, its tests and its paragraph in the manual page.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,13 +38,15 @@ struct BankLayout {
   // (jp, call, a memory operand) the label's CPU address. Returns the end.
   char* (*label_operand)(char* out, const LabelNames& names, std::int64_t label_offset,
                          std::int64_t from_offset, bool relative);
-  // What the opening comment says of the labels and of the BANKnn symbols.
+  // What the opening comment says of the labels and of the BANKnn symbols,
+  // and of what stops an edit that makes a bank too long.
   std::string_view labels_note;
+  std::string_view length_note;
 };
 
 struct Dialect {
   std::string_view name;            // as --syntax takes it
-  std::string_view help;            // the assembler as --help names it
+  std::string_view assemblers;      // the assemblers the source is for, as --help names them
   std::string_view assembler;       // as the opening comment of a source names it
   std::string_view file_extension;  // of the sources --output-dir makes
   const std::array<SourceSyntax, 0x100>& primary;  // the spelling of each opcode
@@ -73,8 +74,8 @@ struct Dialect {
 extern const Dialect kGasDialect;
 extern const Dialect kSdasDialect;
 
-// Every syntax, in the order --help lists them.
-std::span<const Dialect* const> Dialects();
+// Every dialect --syntax takes, in the order --help names them.
+inline constexpr const Dialect* kDialects[] = {&kGasDialect, &kSdasDialect};
 
 // The dialect --syntax calls name, or nullptr.
 const Dialect* FindDialect(std::string_view name);

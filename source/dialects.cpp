@@ -39,6 +39,10 @@ char* ShiftedLabelOperand(char* out, const LabelNames& names, std::int64_t label
 // GNU as: one section, every bank at its place in the file. BANKnn is a
 // place in the section, so that a label less it is a plain number and the
 // object needs no relocation.
+constexpr std::string_view kGasLength =
+    "; Each bank begins with its .org, so a bank that an edit makes longer than\n"
+    "; 16 KiB stops the assembler (\"attempt to move .org backwards\").\n";
+
 std::string GasOpening(std::int64_t) { return "\t.text\n"; }
 
 std::int64_t FileShift(std::uint32_t bank, std::int64_t) {
@@ -54,12 +58,32 @@ void GasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank
 }
 
 constexpr BankLayout kGasLayout{&GasOpening, &FileShift, &GasBeginBank, &ShiftedLabelOperand,
-                                kShiftedLabels};
+                                kShiftedLabels, kGasLength};
 
 // sdasgb: a ROM of up to two banks is one absolute area from 0000. A larger
 // one puts each bank in an absolute area of its own at the linker address
 // sdldgb maps to the bank: bank n at n:4000, that is n * 10000h + 4000h.
+// sdasgb takes an .org back over bytes already placed without a word, so
+// each bank is followed by a check of its length.
 constexpr std::int64_t kOneAreaLimit = 2 * kBankSize;
+
+constexpr std::string_view kSdasLength =
+    "; Each bank ends in a check of its length, so a bank that an edit makes longer\n"
+    "; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.\n";
+
+// Stops sdasgb when bank `bank` has grown past 16 KiB: an unknown word in
+// a conditional that holds only then (sdasgb has no .error).
+void SdasBankLengthCheck(SourceLines& lines, std::uint32_t bank, const LabelNames& names) {
+  char* line = Put(lines.Begin(), "\t.ifgt\t. - ");
+  line = names.WriteBankSymbol(bank, line);
+  lines.End(Put(line, "$ - 0x4000"));
+  line = Put(lines.Begin(), "\tB");
+  line = WriteHex(bank, names.bank_digits(), line);
+  line = Put(line, "_is_longer_than_16_KiB\t; an edit made bank ");
+  line = WriteHex(bank, names.bank_digits(), line);
+  lines.End(Put(line, " run into the next one"));
+  lines.End(Put(lines.Begin(), "\t.endif"));
+}
 
 std::string SdasOpening(std::int64_t rom_length) {
   return rom_length > kOneAreaLimit ? "" : "\t.area\t_ROM (ABS)\n";
@@ -73,6 +97,7 @@ std::int64_t SdasShift(std::uint32_t bank, std::int64_t rom_length) {
 void SdasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank,
                    std::int64_t rom_length, const LabelNames& names) {
   const bool areas = rom_length > kOneAreaLimit;
+  if (bank != 0) SdasBankLengthCheck(lines, bank - 1, names);
   if (areas) {
     char* line = Put(lines.Begin(), "\t.area\t_BANK");
     line = WriteHex(bank, names.bank_digits(), line);
@@ -84,16 +109,19 @@ void SdasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t ban
                    static_cast<std::uint64_t>(origin), 4));
   char* line = Put(names.WriteBankSymbol(bank, lines.Begin()), " = ");
   lines.End(PutHex(line, dialect.hex_prefix, static_cast<std::uint64_t>(shift), 4));
+  // The bank's first byte, for the check of its length: no name of a .sym
+  // file holds a "$".
+  lines.End(Put(names.WriteBankSymbol(bank, lines.Begin()), "$:"));
 }
 
 constexpr BankLayout kSdasLayout{&SdasOpening, &SdasShift, &SdasBeginBank, &ShiftedLabelOperand,
-                                 kShiftedLabels};
+                                 kShiftedLabels, kSdasLength};
 
 }  // namespace
 
 constinit const Dialect kGasDialect{
     .name = "gas",
-    .help = "GNU as, gbz80",
+    .assemblers = "GNU as in gbz80 mode",
     .assembler = "GNU as (gbz80)",
     .file_extension = ".s",
     .primary = kPrimarySyntax,
@@ -115,7 +143,7 @@ constinit const Dialect kGasDialect{
 
 constinit const Dialect kSdasDialect{
     .name = "sdas",
-    .help = "sdasgb",
+    .assemblers = "sdcc's sdasgb and sdldgb",
     .assembler = "sdasgb",
     .file_extension = ".s",
     .primary = kPrimarySyntax,
@@ -137,14 +165,6 @@ constinit const Dialect kSdasDialect{
                         "cmp ROM rebuilt.gb\n",
     .layout = kSdasLayout,
 };
-
-namespace {
-
-constexpr const Dialect* kDialects[] = {&kGasDialect, &kSdasDialect};
-
-}  // namespace
-
-std::span<const Dialect* const> Dialects() { return kDialects; }
 
 const Dialect* FindDialect(std::string_view name) {
   const auto found = std::find_if(std::begin(kDialects), std::end(kDialects),

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "base/path_text.h"
+#include "base/sized_thread.h"
 #include "cartridge/header_fields.h"
 #include "decoder/bank_address.h"
 #include "decoder/decoder.h"
@@ -150,18 +152,22 @@ void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
     }
   };
   std::vector<FileWindows> part_windows;
-  std::vector<std::thread> helpers;
   part_windows.reserve(parts.size());
   for (std::size_t i = 1; i < parts.size(); ++i) part_windows.push_back(windows.Another());
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    try {
-      helpers.emplace_back(walk_part, i, std::ref(part_windows[i - 1]));
-    } catch (const std::system_error&) {
-      walk_part(i, part_windows[i - 1]);  // no thread to be had: this one walks it
+  {
+    // The walk needs little of a stack; many runs at once each take these.
+    constexpr std::size_t kStack = 256 * 1024;
+    std::vector<std::unique_ptr<SizedThread>> helpers;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      try {
+        helpers.push_back(std::make_unique<SizedThread>(
+            kStack, [&walk_part, &part_windows, i] { walk_part(i, part_windows[i - 1]); }));
+      } catch (const std::system_error&) {
+        walk_part(i, part_windows[i - 1]);  // no thread to be had: this one walks it
+      }
     }
-  }
-  walk_part(0, windows);
-  for (std::thread& helper : helpers) helper.join();
+    walk_part(0, windows);
+  }  // joins the helpers
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
@@ -224,11 +230,13 @@ struct Spellings {
 class Writer {
  public:
   Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
-         const CartridgeHeader& header, const SourceOptions& options, OutputWriter& out)
+         const CartridgeHeader& header, std::string_view constants, const SourceOptions& options,
+         OutputWriter& out)
       : length_(rom_length),
         map_(map),
         names_(names),
         header_(header),
+        constants_(constants),
         options_(options),
         dialect_(*options.dialect),
         spellings_(dialect_),
@@ -289,6 +297,7 @@ class Writer {
   const LabelMap& map_;
   const LabelNames& names_;
   const CartridgeHeader& header_;
+  std::string_view constants_;
   const SourceOptions& options_;
   const Dialect& dialect_;
   const Spellings spellings_;
@@ -316,9 +325,10 @@ void Writer::Opening() {
   }
   text += ";\n";
   text += dialect_.layout.labels_note;
+  text += dialect_.layout.length_note;
   text += dialect_.layout.opening(length_);
-  if (options_.symbols != nullptr) text += SourceConstants(*options_.symbols, map_, dialect_);
   lines_.Put(text);
+  if (!constants_.empty()) lines_.Put(constants_);
 }
 
 void Writer::BankStart(std::uint32_t bank) {
@@ -368,6 +378,14 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
       if (!relative) return Put(out, name);
       out = Put(Put(Put(Put(out, dialect_.here), "+("), name), "-");
       return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
+    }
+  }
+  if (options_.symbols != nullptr && !relative) {
+    // A name of RAM or of a register: a constant, as ld (nnnn),a names it.
+    const ResolvedAddress where = ResolveCpuAddress(offset, fields.operand, length_);
+    if (where.kind == ResolvedAddress::Memory) {
+      const std::string_view name = options_.symbols->NameFor(where);
+      if (!name.empty()) return Put(out, name);
     }
   }
   if (!relative) return Hex<4>(out, fields.operand);
@@ -549,12 +567,15 @@ SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
 
 void SourceOutput::Prepare() {
   FindLabels(windows_, code_, labels_, header_);
-  if (options_.symbols != nullptr) NameSourceLabels(*options_.symbols, labels_, names_);
+  if (options_.symbols != nullptr) {
+    NameSourceLabels(*options_.symbols, labels_, names_);
+    constants_ = SourceConstants(*options_.symbols, labels_, *options_.dialect);
+  }
 }
 
 std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
                                  const std::atomic<bool>* stop) {
-  Writer writer(windows_.length(), labels_, names_, header_, options_, out);
+  Writer writer(windows_.length(), labels_, names_, header_, constants_, options_, out);
   writer.Opening();
   LabelsInBoth labels(labels_.starts(), labels_.targets());
   const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/byte_bits.h"
 #include "base/output_writer.h"
@@ -60,6 +61,9 @@ class SourceOutput {
   LabelMap labels_;
   LabelNames names_;
   CartridgeHeader header_;
+  // The constants of the names that are no label: many names make a long
+  // text, made before the output is emptied.
+  std::string constants_;
 };
 
 }  // namespace gbtrox

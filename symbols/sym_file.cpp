@@ -1,10 +1,5 @@
 #include "symbols/sym_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 #include "base/path_text.h"
@@ -15,6 +10,16 @@ namespace gbtrox {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A word of the file, quoted for an error: a line of megabytes is no message.
+std::string Quoted(std::string_view word) {
+  if (word.size() <= kLongestQuotedWord) return QuotedName(word);
+  std::string cut(word.substr(0, kLongestQuotedWord));
+  // Not inside a UTF-8 letter: its continuation bytes would be escaped.
+  while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+  if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
+  return QuotedName(cut) + "... (" + std::to_string(word.size()) + " characters)";
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -88,7 +93,7 @@ class Parser {
     if (words.empty()) return;
     const std::string_view place_word = words[0];
     if (words.size() == 1) {
-      Fail("no name after " + QuotedName(place_word) + "; a line is \"BB:AAAA Name\"");
+      Fail("no name after " + Quoted(place_word) + "; a line is \"BB:AAAA Name\"");
     }
     std::optional<SymPlace> place = ParsePlace(place_word);
     if (!place) return;  // the boot ROM's
@@ -121,7 +126,7 @@ class Parser {
       }
       place.bank = ParseHex(bank, kLargestBank);
       if (!place.bank) {
-        Fail("the bank " + QuotedName(bank) + " is not hexadecimal from 0 to FFFF");
+        Fail("the bank " + Quoted(bank) + " is not hexadecimal from 0 to FFFF");
       }
     }
     place.address = CheckAddress(address, word);
@@ -132,7 +137,7 @@ class Parser {
     const std::optional<std::uint32_t> value =
         address.size() <= 4 ? ParseHex(address, 0xFFFF) : std::nullopt;
     if (!value) {
-      Fail(QuotedName(word) +
+      Fail(Quoted(word) +
            " is not a place; a line starts with BB:AAAA or AAAA in hexadecimal");
     }
     return static_cast<std::uint16_t>(*value);
@@ -144,14 +149,14 @@ class Parser {
       const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == ':' || c == ',' || c == '.';
       if (!ok) {
-        Fail("the block " + QuotedName(mark) +
+        Fail("the block " + Quoted(mark) +
              " has a character other than letters, digits and : , .");
       }
     }
     const std::string_view length = rest.substr(0, rest.find(':'));
     const std::optional<std::uint32_t> value = ParseHex(length, 0x7FFFFFFF);
     if (!value || *value == 0) {
-      Fail("the block " + QuotedName(mark) + " has no length in hexadecimal bytes");
+      Fail("the block " + Quoted(mark) + " has no length in hexadecimal bytes");
     }
     file_.blocks.push_back({place, kind, *value, std::string(mark), number_});
   }
@@ -161,21 +166,21 @@ class Parser {
     std::string full(name);
     if (name.front() == '.') {
       if (scope_.empty()) {
-        Fail("the local name " + QuotedName(full) + " has no global name above it");
+        Fail("the local name " + Quoted(full) + " has no global name above it");
       }
       full = scope_ + full;
     } else {
       scope_ = std::string(name.substr(0, name.find('.')));
     }
     if (full.size() > kLongestName) {
-      Fail("the name " + QuotedName(full) + " is longer than " + std::to_string(kLongestName) +
+      Fail("the name " + Quoted(full) + " is longer than " + std::to_string(kLongestName) +
            " characters");
     }
     const auto [seen, added] = lines_.try_emplace(full, file_.names.size());
     if (!added) {
       const SymName& first = file_.names[seen->second];
       if (first.place == place) return;  // the same entry twice
-      Fail("the name " + QuotedName(full) + " was already given another place on line " +
+      Fail("the name " + Quoted(full) + " was already given another place on line " +
            std::to_string(first.line));
     }
     file_.names.push_back({place, std::move(full), number_});
@@ -184,12 +189,12 @@ class Parser {
   void CheckName(std::string_view name) const {
     for (const char c : name) {
       if (!IsNameCharacter(c)) {
-        Fail("the name " + QuotedName(name) +
+        Fail("the name " + Quoted(name) +
              " has a character other than letters, digits and _ @ # $ .");
       }
     }
     if (name.front() >= '0' && name.front() <= '9') {
-      Fail("the name " + QuotedName(name) + " starts with a digit");
+      Fail("the name " + Quoted(name) + " starts with a digit");
     }
     if (name == ".") Fail("the name \".\" has nothing after its \".\"");
   }
@@ -241,56 +246,22 @@ bool SymFile::IsData(const SymName& name) const {
   return false;
 }
 
-SymFile ParseSymFile(std::string_view text, std::string_view file_name) {
+SymFile ParseSymFile(std::string_view text, std::string_view file_name,
+                     const std::atomic<bool>* stop) {
   Parser parser(file_name);
   // Editors on some systems begin a text file with a UTF-8 byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int number = 0;
   while (!text.empty()) {
+    if (stop != nullptr && number % 4096 == 0 && stop->load(std::memory_order_relaxed)) {
+      throw SymReadStopped{};
+    }
     const std::size_t end = text.find('\n');
     parser.Line(text.substr(0, end), ++number);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   return parser.Take();
-}
-
-namespace {
-
-std::string CannotRead(const std::string& path, int error) {
-  return "Cannot read the symbol file " + QuotedName(path) + ": " + std::strerror(error);
-}
-
-// Reads the whole file behind fd, which it closes; path names it in errors.
-SymFile ReadSymDescriptor(int fd, const std::string& path) {
-  if (fd < 0) throw SymError(CannotRead(path, errno));
-  std::string text;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw SymError(CannotRead(path, error));
-    }
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-    if (text.size() > kLargestSymFile) {
-      ::close(fd);
-      throw SymError("Cannot read the symbol file " + QuotedName(path) + ": it is larger than " +
-                     std::to_string(kLargestSymFile >> 20) + " MiB");
-    }
-  }
-  ::close(fd);
-  return ParseSymFile(text, path);
-}
-
-}  // namespace
-
-SymFile ReadSymFile(const std::string& path) {
-  if (path == "-") return ReadSymDescriptor(::dup(STDIN_FILENO), "standard input");
-  return ReadSymDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), path);
 }
 
 std::string FormatSymLine(const SymPlace& place, std::string_view name) {

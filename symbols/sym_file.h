@@ -22,6 +22,7 @@
 // - Anything else is an error that names the file and the line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -34,9 +35,12 @@ namespace gbtrox {
 inline constexpr std::size_t kLongestName = 255;
 inline constexpr std::uint32_t kLargestBank = 0xFFFF;
 inline constexpr std::uint32_t kRomBankSize = 0x4000;
-// Far more than the names of the largest ROM take; a file beyond it (or a
-// device that never ends) is refused rather than read on.
+// Far more than the names of a real ROM take; a file beyond it (or a stream
+// that never ends) is refused rather than read on, and a run writes no .sym
+// larger, so that what it writes it can read.
 inline constexpr std::size_t kLargestSymFile = std::size_t{64} << 20;
+// Words of a line quoted in an error are cut to this many characters.
+inline constexpr std::size_t kLongestQuotedWord = 80;
 
 // A place as a .sym line gives it: a CPU address, in a bank when the line
 // has one.
@@ -93,12 +97,13 @@ class SymError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the text of a .sym file; file_name only names it in errors.
-SymFile ParseSymFile(std::string_view text, std::string_view file_name);
+// Thrown by ParseSymFile once its stop flag turns true.
+struct SymReadStopped {};
 
-// Reads a .sym file from disk, "-" from standard input; a file that cannot
-// be read is a SymError too ("Cannot read the symbol file "FILE": reason").
-SymFile ReadSymFile(const std::string& path);
+// Reads the text of a .sym file; file_name only names it in errors. When
+// stop is given, it is looked at every few thousand lines.
+SymFile ParseSymFile(std::string_view text, std::string_view file_name,
+                     const std::atomic<bool>* stop = nullptr);
 
 // One line of the written form: "BB:AAAA Name" with the bank as two
 // hexadecimal digits below 100 and four from 100, the address as four, and

@@ -112,6 +112,33 @@ report exact.gb
 expect "a file of exactly the header" "Title: TROXHEAD" \
   "ROM size: 01 (64 KiB, 4 banks); the file has 336 bytes, which does not agree"
 
+# Every byte of 0134-014C counts in the header checksum, worked out here as
+# the hardware documentation gives it (x = x - byte - 1 over 0134-014C): no
+# byte of them is FF, which the sum would pass over whatever it does.
+cp exact.gb counted.gb
+for ((at = 0x134; at <= 0x14C; at++)); do patch_byte counted.gb $at "$(printf '%02X' $((at - 0x134 + 0x21)))"; done
+patch_byte counted.gb 0x14C 7E
+sum=$(od -An -tu1 -v -j $((0x134)) -N 25 counted.gb | awk '{ for (i = 1; i <= NF; i++) x = (x - $i - 1) % 256 }
+  END { printf "%02X", (x + 256) % 256 }')
+patch_byte counted.gb 0x14D "$sum"
+# The global checksum: every byte of the file but its own two (014E and 014F
+# are the bytes at 334 and 335).
+global=$(od -An -tu1 -v counted.gb | awk '{ for (i = 1; i <= NF; i++) { if (at != 334 && at != 335) x += $i; at++ } }
+  END { printf "%04X", x % 65536 }')
+report counted.gb
+expect "a header without FF at 0134-014C" "Header checksum: $sum ok" "Version: 7E" \
+  "Global checksum: $(byte_at counted.gb 0x14E)$(byte_at counted.gb 0x14F) bad, computed $global"
+patch_byte counted.gb 0x14C 7F
+report counted.gb
+expect "014C is summed" "Header checksum: $sum bad, computed $(printf '%02X' $(((0x$sum + 255) % 256)))"
+
+# A new licensee code of two 00 bytes, as older cartridges have it.
+cp exact.gb no-licensee.gb
+patch_byte no-licensee.gb 0x144 00
+patch_byte no-licensee.gb 0x145 00
+report no-licensee.gb
+expect "new licensee code 00 00" "New licensee code: 00 00 (unknown)"
+
 report missing.gb
 [ "$status" -eq 1 ] || fail "a missing file exits $status"
 grep -q 'Cannot open the ROM "missing.gb": No such file or directory' err || fail "missing: $(cat err)"

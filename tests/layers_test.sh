@@ -19,7 +19,7 @@ layers=(
   "walk: base decoder"
   "source: base decoder cartridge symbols walk"
   "run: base decoder cartridge symbols trace walk source"
-  "window: base run"
+  "window: base decoder run"
   "app: base run source window"
 )
 

@@ -2,20 +2,25 @@
 // streams, FIFOs, a listing another run holds, a stop request.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
 #include "base/path_text.h"
 #include "run/run.h"
+#include "test_support.h"
 
 namespace gbtrox {
 namespace {
@@ -83,6 +88,66 @@ TEST_F(RunFilesTest, FifoByPathIsRefusedWithoutWaiting) {
   EXPECT_EQ(ReadFile(listing_), "previous listing\r\n");
 }
 
+// A listing name that is a FIFO or a socket is refused at once, as the ROM
+// is: an open for writing would wait for a reader, and the listing would
+// go to whoever reads it. Devices and descriptors are written as before.
+TEST_F(RunFilesTest, ListingThatIsNoFileIsRefusedAtOnce) {
+  const std::string fifo = (dir_ / "lst.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socket_path = (dir_ / "lst.sock").string();
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+
+  const auto refused = [](const std::string& name) {
+    return "Cannot create the listing \"" + name + "\": not a regular file";
+  };
+  const struct {
+    const char* what;
+    std::string listing;
+    int fd;
+    bool reader_waits;  // a reader holds the FIFO open
+    RunStatus status;
+    std::string message;
+  } cases[] = {
+      {"FIFO, no reader", fifo, -1, false, RunStatus::Failed, refused(fifo)},
+      {"FIFO with a reader", fifo, -1, true, RunStatus::Failed, refused(fifo)},
+      {"socket", socket_path, -1, false, RunStatus::Failed, refused(socket_path)},
+      {"/dev/null", "/dev/null", -1, false, RunStatus::Done, ""},
+      {"a pipe as descriptor", "standard output", pipe_ends[1], false, RunStatus::Done, ""},
+  };
+  for (const auto& c : cases) {
+    const int reader = c.reader_waits ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    RunRequest request = Request(rom_, c.listing);
+    request.listing_fd = c.fd;
+    auto run = std::async(std::launch::async, [&request] { return RunDisassembly(request, nullptr); });
+    if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << c.what << ": the run waits on the listing";
+      // A reader lets the waiting open return, so that the test can end.
+      const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      run.wait();
+      ::close(release);
+    }
+    const RunResult result = run.get();
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(result.status, c.status) << c.what << ": " << result.message;
+    EXPECT_EQ(result.message, c.message) << c.what;
+  }
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  ::close(listener);
+  struct stat info;
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
+}
+
 TEST_F(RunFilesTest, ListingLockedElsewhereIsLeftAlone) {
   const int holder = ::open(listing_.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
@@ -95,14 +160,29 @@ TEST_F(RunFilesTest, ListingLockedElsewhereIsLeftAlone) {
 }
 
 TEST_F(RunFilesTest, StopBeforeTheFirstWindowLeavesTheHeader) {
+  testing::StopOnceStarted stop;
+  RunRequest request = Request(rom_, listing_);
+  request.stop = stop.flag();
+  const RunResult result = RunDisassembly(request, &stop);
+  EXPECT_EQ(result.status, RunStatus::Stopped);
+  EXPECT_EQ(result.stopped_at, 0);
+  const std::string whole = DemoListing(rom_);
+  EXPECT_EQ(ReadFile(listing_), whole.substr(0, whole.find("00000")));
+}
+
+// A stop asked for while the run prepares (reading its ROM, its names)
+// ends it before it touches the listing.
+TEST_F(RunFilesTest, StopBeforeTheRunBeginsLeavesTheListingAsItWas) {
   const std::atomic<bool> stop{true};
   RunRequest request = Request(rom_, listing_);
   request.stop = &stop;
   const RunResult result = RunDisassembly(request, nullptr);
   EXPECT_EQ(result.status, RunStatus::Stopped);
-  EXPECT_EQ(result.stopped_at, 0);
-  const std::string whole = DemoListing(rom_);
-  EXPECT_EQ(ReadFile(listing_), whole.substr(0, whole.find("00000")));
+  EXPECT_EQ(result.stopped_at, -1);
+  EXPECT_EQ(ReadFile(listing_), "previous listing\r\n");
+  request.listing_path = (dir_ / "new.lst").string();
+  EXPECT_EQ(RunDisassembly(request, nullptr).status, RunStatus::Stopped);
+  EXPECT_FALSE(fs::exists(request.listing_path)) << "a listing the run created stays behind";
 }
 
 TEST(QuotedName, EscapesWhatSteersATerminal) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The set-up script as a user without root and without sudo meets it: with
-# packages missing it says in one line that installing needs root and names
-# them, and stops before apt; with nothing missing it needs no rights at all.
+# The set-up script as a user without root meets it, without sudo and with a
+# sudo that refuses: with packages missing it says in one line that
+# installing needs root and names them, and stops before apt; with a sudo
+# that grants, it installs; with nothing missing it needs no rights at all.
 # dpkg-query is replaced by a stand-in that answers "missing" or "installed",
-# and PATH holds no sudo. Run as root, the script runs as the user nobody.
+# and PATH holds no sudo but the stand-ins the cases put there. Run as root, the script runs as the user nobody.
 # Usage: setup_test.sh INSTALL_DEPS
 set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-setup-XXXXXX")
@@ -36,10 +37,24 @@ for answer in missing installed; do
 done
 chmod -R a+rX "$work"
 
+# sudo as a user meets it who may not use it (it says so in its own words
+# and fails), and as one who may (it runs the command); apt-get as a
+# stand-in that notes what it was asked.
+mkdir "$work/refusing-sudo" "$work/granting-sudo"
+printf '#!%s\necho "sudo: a password is required" >&2\nexit 1\n' "$(command -v sh)" \
+  >"$work/refusing-sudo/sudo"
+printf '#!%s\n[ "$1" = -n ] && shift\n[ "$1" = -l ] && { echo /usr/bin/apt-get; exit 0; }\nexec "$@"\n' \
+  "$(command -v sh)" >"$work/granting-sudo/sudo"
+printf '#!%s\necho "apt-get $*" >>"%s/apt.log"\n' "$(command -v sh)" "$work" >"$work/granting-sudo/apt-get"
+touch "$work/apt.log"
+chmod 755 "$work/refusing-sudo/sudo" "$work/granting-sudo/sudo" "$work/granting-sudo/apt-get"
+chmod 666 "$work/apt.log"
+extra_path=""
+
 run() {  # run ANSWER GROUP...: sets status, err, err_lines, out
   local answer=$1
   shift
-  (cd "$work" && "${as_user[@]}" "$work/bin/env" -i PATH="$work/$answer:$work/bin" \
+  (cd "$work" && "${as_user[@]}" "$work/bin/env" -i PATH="$work/$answer:$extra_path$work/bin" \
     "$work/bin/bash" "$work/install-deps.sh" "$@" >"$work/stdout" 2>"$work/stderr")
   status=$?
   out=$(cat "$work/stdout")
@@ -53,6 +68,22 @@ check "missing packages without rights: one line (was: $err)" test "$err_lines" 
 check "the line says installing needs root or sudo" grep -q "needs root" <<<"$err"
 check "the line names the missing packages" grep -q "qt6-base-dev" <<<"$err"
 check "nothing is attempted with apt" test -z "$out"
+
+extra_path=$work/refusing-sudo:
+run missing start
+check "sudo without rights: exit 1 (was $status)" test "$status" -eq 1
+check "sudo without rights: the same one line (was: $err)" test "$err_lines" -eq 1
+check "sudo without rights: the line says installing needs root" grep -q "needs root" <<<"$err"
+check "sudo without rights: the line names the missing packages" grep -q "qt6-base-dev" <<<"$err"
+check "sudo without rights: nothing is attempted with apt" test -z "$out"
+
+extra_path=$work/granting-sudo:
+run missing start
+check "sudo with rights: exit 0 (was $status: $err)" test "$status" -eq 0
+check "sudo with rights: apt-get updates, then installs the packages: $(cat "$work/apt.log")" \
+  grep -q "^apt-get .*install .*qt6-base-dev" <(sed -n 2p "$work/apt.log")
+check "sudo with rights: the update comes first" grep -qx "apt-get update" <(sed -n 1p "$work/apt.log")
+extra_path=""
 
 run installed start test
 check "nothing missing: exit 0 without rights (was $status: $err)" test "$status" -eq 0

@@ -82,6 +82,28 @@ fi
 for size in 1 32k 128k 1m 8m; do rebuild_gas "$roms/random-$size.gb"; done
 for size in 1 32k 128k 1m; do rebuild_sdas "$roms/random-$size.gb"; done
 
+# A bank that an edit makes longer than 16 KiB stops the assembler (sdasgb
+# moves .org back over what it placed without a word), and the opening
+# comment says so: one byte added before the next bank's comment.
+grown_bank_refused() {  # grown_bank_refused SYNTAX ROM NEXT_BANK
+  local syntax=$1 rom=$2 next=$3 name
+  name=grown-$syntax-$(basename "$rom" .gb)
+  "$cli" --quiet --syntax "$syntax" "$rom" "$work/$name.s" || { fail "$name: no source"; return; }
+  grep -q '^; .*16 KiB stops the assembler' "$work/$name.s" ||
+    fail "$name: the opening comment does not say what a grown bank does"
+  sed -i "0,/^; Bank $next:/s//\t.db\t0x55\n&/" "$work/$name.s"
+  if [ "$syntax" = gas ]; then
+    z80-unknown-coff-as -march=gbz80 -o "$work/$name.o" "$work/$name.s" 2>/dev/null
+  else
+    sdasgb -o "$work/$name.rel" "$work/$name.s" >/dev/null 2>&1 &&
+      sdldgb -n -i "$work/$name.ihx" "$work/$name.rel" >/dev/null 2>&1
+  fi && fail "$name: a bank 16 KiB and one byte long assembles"
+}
+grown_bank_refused gas "$roms/random-32k.gb" 01
+grown_bank_refused sdas "$roms/random-32k.gb" 01
+grown_bank_refused gas "$roms/random-128k.gb" 03
+grown_bank_refused sdas "$roms/random-128k.gb" 03
+
 # Past 4 MiB sdasgb's linker has no bank numbers left: refused before the
 # source is even created.
 "$cli" --quiet --syntax sdas "$roms/random-8m.gb" "$work/refused.s" 2>"$work/err"
@@ -144,6 +166,12 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
     "; cartridge header, Boot logo: the expected bytes" \
     "; cartridge header, Header checksum: $sum ok" "; cartridge header, Global checksum: "; do
     grep -qF -- "$comment" "$work/program.s" || fail "program.s has no comment '$comment'"
+  done
+  # A ROM as long as its header, through both assemblers, traced or not.
+  head -c 336 "$work/program.gb" >"$work/header-only.gb"
+  for flag in "" --trace --bank-address; do
+    rebuild_gas "$work/header-only.gb" $flag
+    rebuild_sdas "$work/header-only.gb" $flag
   done
   # Traced, main is found as code: its label stands before an instruction.
   rebuild_gas "$work/program.gb" --trace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "run/run.h"
+#include "test_support.h"
 
 namespace gbtrox {
 namespace {
@@ -42,14 +43,14 @@ class SourceRunTest : public ::testing::Test {
 
 TEST_F(SourceRunTest, AStopRequestEndsTheSourceBeforeTheNextBank) {
   const std::string rom = ZeroRom("rom.gb", 0x8000);
-  std::atomic<bool> stop{true};
+  testing::StopOnceStarted stop;
   RunRequest request;
   request.rom_path = rom;
   request.listing_path = Path("rom.s");
   request.output = OutputKind::Source;
   request.syntax = &kGasDialect;
-  request.stop = &stop;
-  const RunResult result = RunDisassembly(request, nullptr);
+  request.stop = stop.flag();
+  const RunResult result = RunDisassembly(request, &stop);
   EXPECT_EQ(result.status, RunStatus::Stopped) << result.message;
   EXPECT_EQ(result.stopped_at, 0);
   const std::string source = Read(Path("rom.s"));

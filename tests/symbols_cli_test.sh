@@ -58,10 +58,10 @@ check "a missing .sym names the file and the reason" \
 check "a missing .sym leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
 
 # No output takes the place of an input.
-run --write-sym rom.gb rom.gb out.lst
+run --write-sym ./rom.gb rom.gb out.lst
 check "--write-sym onto the ROM exits 1" [ "$status" -eq 1 ]
-check "--write-sym onto the ROM is refused" \
-  contains "$err" "The ROM filename and the output filename cannot be the same"
+check "--write-sym onto the ROM is refused, naming the .sym" \
+  [ "$err" = 'gbtrox-cli: Cannot write the symbols "./rom.gb": it is the ROM' ]
 check "--write-sym onto the ROM leaves it" cmp -s rom.gb rom.orig
 cp good.sym keep.sym
 run --sym keep.sym rom.gb keep.sym
@@ -87,12 +87,18 @@ run --quiet --hw-names --output-dir listings ldh.gb
 check "--hw-names with --output-dir exits 0" [ "$status" -eq 0 ]
 check "--hw-names with --output-dir names the register" grep -q 'ld   (LCDC),a' listings/ldh.txt
 
-# The .sym read may be rewritten in place; a folder that does not exist
-# fails before the listing is touched.
-cp good.sym update.sym
-run --sym update.sym --write-sym update.sym rom.gb out.lst
-check "--write-sym over the .sym read exits 0" [ "$status" -eq 0 ]
-check "--write-sym over the .sym read keeps its names" grep -qx '00:0001 Jump' update.sym
+# The .sym read is not written over (its comments would be lost), by any
+# name; a folder that does not exist fails before the listing is touched.
+printf '; my notes\n00:0001 Jump\n' >update.sym
+ln -s update.sym update-link.sym
+cp update.sym update.orig
+echo "old listing" >kept.lst
+run --sym update.sym --write-sym update-link.sym rom.gb kept.lst
+check "--write-sym over the .sym read exits 1" [ "$status" -eq 1 ]
+check "--write-sym over the .sym read is refused, naming it" \
+  [ "$err" = 'gbtrox-cli: Cannot write the symbols "update-link.sym": it is the symbol file being read' ]
+check "--write-sym over the .sym read keeps its comments" cmp -s update.sym update.orig
+check "--write-sym over the .sym read leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
 run --write-sym nowhere/out.sym rom.gb kept.lst
 check "--write-sym into a missing folder exits 1" [ "$status" -eq 1 ]
 check "--write-sym into a missing folder names it" \
@@ -103,31 +109,36 @@ run --write-sym folder.sym rom.gb kept.lst
 check "--write-sym onto a folder exits 1" [ "$status" -eq 1 ]
 check "--write-sym onto a folder says so" contains "$err" 'Cannot write the symbols "folder.sym": Is a directory'
 check "--write-sym onto a folder leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
-run --sym /dev/zero rom.gb kept.lst
+run --sym /dev/fd/3 rom.gb kept.lst 3</dev/zero
 check "an endless .sym exits 1" [ "$status" -eq 1 ]
-check "an endless .sym is refused" contains "$err" 'Cannot read the symbol file "/dev/zero": it is larger than 64 MiB'
-check "no file is left beside the written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
+check "an endless .sym is refused" contains "$err" 'Cannot read the symbol file "/dev/fd/3": it is larger than 64 MiB'
+check "an endless .sym leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+run --sym /dev/zero rom.gb kept.lst
+check "a device as .sym is refused as the ROM is" \
+  [ "$err" = 'gbtrox-cli: Cannot read the symbol file "/dev/zero": not a regular file' ]
 
 # A written .sym goes where the user's name leads: through a link to the file
-# it names (the link stays), and straight into a FIFO (it stays a FIFO; a new
-# file renamed over it would take its place, as it would /dev/null's).
+# it names (the link stays), into a device; a FIFO is refused at once, as it
+# is as the ROM, rather than waited on.
 echo "old symbols" >real.sym
 ln -s real.sym linked.sym
 run --sym good.sym --write-sym linked.sym rom.gb kept2.lst
 check "--write-sym through a link exits 0" [ "$status" -eq 0 ]
 check "--write-sym through a link keeps the link" [ -L linked.sym ]
 check "--write-sym through a link writes the file it names" grep -q '^00:0001 Jump' real.sym
+run --sym good.sym --write-sym /dev/null rom.gb kept2.lst
+check "--write-sym into /dev/null exits 0" [ "$status" -eq 0 ]
+check "--write-sym into /dev/null leaves it a device" [ -c /dev/null ]
 mkfifo pipe.sym
-cat pipe.sym >from-pipe.sym &
-reader=$!
-run --sym good.sym --write-sym pipe.sym rom.gb kept2.lst
-# End the reader whatever happened: a last writer's close gives it its end,
-# and a FIFO that was replaced leaves it waiting on a name that is gone.
-if [ -p pipe.sym ]; then exec 3<>pipe.sym; exec 3>&-; else kill "$reader" 2>/dev/null; fi
-wait "$reader"
-check "--write-sym into a FIFO exits 0" [ "$status" -eq 0 ]
-check "--write-sym into a FIFO leaves it a FIFO" [ -p pipe.sym ]
-check "--write-sym into a FIFO writes through it" grep -q '^00:0001 Jump' from-pipe.sym
+echo "old listing" >kept.lst
+run --sym good.sym --write-sym pipe.sym rom.gb kept.lst
+check "--write-sym into a FIFO is refused at once" \
+  [ "$err" = 'gbtrox-cli: Cannot write the symbols "pipe.sym": not a regular file' ]
+check "--write-sym into a FIFO leaves the listing" [ "$(cat kept.lst)" = "old listing" ]
+run --sym pipe.sym rom.gb kept.lst
+check "--sym of a FIFO is refused at once" \
+  [ "$err" = 'gbtrox-cli: Cannot read the symbol file "pipe.sym": not a regular file' ]
+check "no file is left beside a written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
 
 run --help
 check "--help shows --sym, --hw-names and --write-sym" \

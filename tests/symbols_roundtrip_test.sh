@@ -38,8 +38,10 @@ put() {  # put FILE OFFSET HEX...
 
 # Code that uses every named operand: ldh to registers and high RAM, ld to
 # an absolute register, to RAM and to ROM, jp and call to a label and into an
-# instruction, jr to a label and into an instruction, rst, ld (nnnn),sp.
-code=(E0 40 F0 44 EA FF FF FA 00 C0 C3 50 01 CD 53 01 18 EE FA 10 40 08 80 FF E0 80 DF 00 18 E3)
+# instruction, jr to a label and into an instruction, rst, ld (nnnn),sp;
+# call and jp to routines in RAM and high RAM.
+code=(E0 40 F0 44 EA FF FF FA 00 C0 C3 50 01 CD 53 01 18 EE FA 10 40 08 80 FF E0 80 DF 00 18 E3
+  CD 6E C0 C3 80 FF)
 make_rom() {  # make_rom FILE SIZE
   random_bytes "$2" 7 >"$1"
   local bank
@@ -51,8 +53,9 @@ make_rom() {  # make_rom FILE SIZE
 make_sym() {  # make_sym SIZE: names of the code, of RAM, and spread over every bank
   printf '%s\n' \
     '; names for the round trip' \
-    '00:0150 Main' '00:0151 InsideLdh ; inside an instruction' '00:0153 Second' \
-    '00:0153 SecondAlias' 'C000 wVar' '00:FF80 hVar' '00:0104 Logo' '00:0018 Vector18' \
+    '00:0150 Main' '00:0150 MainAlias ; a second name at an instruction' \
+    '00:0151 InsideLdh ; inside an instruction' '00:0153 Second' \
+    '00:0153 SecondAlias' 'C000 wVar' 'C06E RamSub' '00:FF80 hVar' '00:0104 Logo' '00:0018 Vector18' \
     '01:4000 BankOne' '01:4010 .data_ref' '0001:4002 BankOne.two'
   awk -v size="$1" 'BEGIN {
     for (off = 97; off < size; off += 701) {
@@ -83,7 +86,7 @@ roundtrip() {  # roundtrip SYNTAX SIZE [FLAGS...]
   cmp -s "$name.gb" "$name.rebuilt" || fail "$name: the rebuilt ROM differs: $(cmp "$name.gb" "$name.rebuilt")"
   [ $# -eq 0 ] || return  # the lines below are those without address comments
   local line
-  for line in $'Main:' $'\tldh\t(LCDC-0xFF00),a' $'\tldh\ta,(LY-0xFF00)' $'\tld\t(IE),a' \
+  for line in $'Main:' $'MainAlias:' $'\tcall\tRamSub' $'\tjp\thVar' $'\tldh\t(LCDC-0xFF00),a' $'\tldh\ta,(LY-0xFF00)' $'\tld\t(IE),a' \
     $'\tld\ta,(wVar)' $'\tjp\tMain-BANK00' $'\tcall\tSecond' $'\tldh\t(hVar-0xFF00),a' \
     'InsideLdh = 0x0151' 'SecondAlias = 0x0153' 'wVar = 0xC000' 'LCDC = 0xFF40' 'BankOne:' \
     $'\tld\ta,(BankOne.data_ref-BANK01)' $'\tjr\t.+(InsideLdh-0x016C)' $'\tld\t(hVar),sp'; do

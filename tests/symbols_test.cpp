@@ -15,6 +15,7 @@
 #include "symbols/hardware_registers.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
+#include "test_support.h"
 
 namespace gbtrox {
 namespace {
@@ -124,7 +125,8 @@ TEST(SymFileTest, ABadLineIsAnErrorNamingTheFileAndTheLine) {
       {"block with a control character", "0D:4800 .data:20\rx\n",
        "x.sym:1: the block \".data:20\\rx\" has a character other than letters, digits and : , ."},
       {"name too long", "00:0150 " + std::string(256, 'n') + "\n",
-       "x.sym:1: the name \"" + std::string(256, 'n') + "\" is longer than 255 characters"},
+       "x.sym:1: the name \"" + std::string(kLongestQuotedWord, 'n') +
+           "\"... (256 characters) is longer than 255 characters"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,13 +139,22 @@ TEST(SymFileTest, ABadLineIsAnErrorNamingTheFileAndTheLine) {
   }
 }
 
-TEST(SymFileTest, AMissingFileIsAnErrorNamingIt) {
-  try {
-    ReadSymFile("/nonexistent/names.sym");
-    ADD_FAILURE() << "read without an error";
-  } catch (const SymError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot read the symbol file \"/nonexistent/names.sym\": No such file or directory");
+// A line of megabytes (a file that is no .sym, or a name pasted whole) is
+// named by its line and the first of its words, not quoted whole.
+TEST(SymFileTest, AnErrorQuotesOnlyTheStartOfALongWord) {
+  const std::string word(10'000'000, 'x');
+  for (const std::string& text : {"00:0150 " + word + "!\n", word + " Name\n"}) {
+    try {
+      ParseSymFile(text, "x.sym");
+      ADD_FAILURE() << "read without an error";
+    } catch (const SymError& error) {
+      const std::string message = error.what();
+      EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+      EXPECT_TRUE(message.starts_with("x.sym:1: ")) << message.substr(0, 300);
+      EXPECT_NE(message.find("\"" + std::string(kLongestQuotedWord, 'x') + "\"..."),
+                std::string::npos)
+          << message.substr(0, 300);
+    }
   }
 }
 
@@ -398,19 +409,31 @@ TEST_F(NamedListingTest, WritesTheNamesReadAndTheLabelsMadeSorted) {
 }
 
 TEST_F(NamedListingTest, AStoppedRunWritesNoSym) {
-  const std::atomic<bool> stop{true};
+  testing::StopOnceStarted stop;
   RunRequest request{.rom_path = Write("rom.gb", std::string(0x20000, '\0')),
                      .listing_path = (dir_ / "rom.lst").string(),
                      .options = {},
-                     .stop = &stop};
+                     .stop = stop.flag()};
   request.sym_path = Write("in.sym", "00:0150 Main\n");
   request.write_sym_path = Write("out.sym", "00:0000 Old\n");
-  const RunResult result = RunDisassembly(request, nullptr);
+  const RunResult result = RunDisassembly(request, &stop);
   EXPECT_EQ(result.status, RunStatus::Stopped) << result.message;
   EXPECT_EQ(Read(request.write_sym_path), "00:0000 Old\n");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
   EXPECT_EQ(files, 4u) << "rom.gb, rom.lst, in.sym, out.sym and nothing else";
+}
+
+TEST_F(NamedListingTest, AMissingSymFileIsAnErrorNamingItAndTheListingStays) {
+  RunRequest request{.rom_path = Write("rom.gb", Bytes({0x00})),
+                     .listing_path = Write("rom.lst", "old listing\n"),
+                     .options = {}};
+  request.sym_path = (dir_ / "missing.sym").string();
+  const RunResult result = RunDisassembly(request, nullptr);
+  EXPECT_EQ(result.status, RunStatus::Failed);
+  EXPECT_EQ(result.message,
+            "Cannot read the symbol file \"" + request.sym_path + "\": No such file or directory");
+  EXPECT_EQ(Read(request.listing_path), "old listing\n");
 }
 
 TEST_F(NamedListingTest, WriteSymAloneLeavesTheListingAsItIs) {

@@ -1,6 +1,7 @@
 // Helpers shared by the core tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,8 +11,21 @@
 
 #include "decoder/decoder.h"
 #include "decoder/memory_rom.h"
+#include "run/run.h"
 
 namespace gbtrox::testing {
+
+// Asks the run to stop once it has begun to write: the run sets the
+// progress range right after it empties its output.
+class StopOnceStarted final : public ProgressReceiver {
+ public:
+  const std::atomic<bool>* flag() const { return &stop_; }
+  void SetRange(int, int) override { stop_.store(true); }
+  void SetValue(int) override {}
+
+ private:
+  std::atomic<bool> stop_{false};
+};
 
 inline std::string Field(ByteField field) { return {field.data(), field.size()}; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "test_support.h"
 #include "trace/trace.h"
 
 namespace gbtrox {
@@ -133,13 +134,13 @@ TEST_F(TracedListingTest, ColumnsLeftOutAndBankAddresses) {
 }
 
 TEST_F(TracedListingTest, StopsWhenAskedAndSaysHowFarItGot) {
-  const std::atomic<bool> stop_requested{true};
+  testing::StopOnceStarted stop;  // once the listing is emptied
   RunRequest request;
   request.rom_path = rom_path_;
   request.listing_path = (dir_ / "stopped.lst").string();
   request.trace = true;
-  request.stop = &stop_requested;
-  const RunResult run = RunDisassembly(request, nullptr);
+  request.stop = stop.flag();
+  const RunResult run = RunDisassembly(request, &stop);
   EXPECT_EQ(run.status, RunStatus::Stopped) << run.message;
   EXPECT_EQ(run.stopped_at, 0);
   std::ifstream in(request.listing_path, std::ios::binary);

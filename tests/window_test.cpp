@@ -1,24 +1,31 @@
 // The window, driven as a user drives it, under Qt's offscreen platform.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QToolTip>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "base/version.h"
 #include "window/deassembler.h"
@@ -35,6 +42,7 @@ struct Desktop {
   QString dialog_answer;  // what the Open dialog returns
   QStringList dialog_calls;  // "title|folder|filter"
   QList<QUrl> opened;
+  bool opener_installed = true;  // whether the desktop has a program to open addresses
 };
 
 class FakeServices final : public WindowServices {
@@ -49,7 +57,10 @@ class FakeServices final : public WindowServices {
     desktop_->dialog_calls << title + QLatin1Char('|') + folder + QLatin1Char('|') + filter;
     return desktop_->dialog_answer;
   }
-  void OpenAddress(const QUrl& address) override { desktop_->opened << address; }
+  bool OpenAddress(const QUrl& address) override {
+    desktop_->opened << address;
+    return desktop_->opener_installed;
+  }
 
  private:
   Desktop* desktop_;
@@ -65,6 +76,7 @@ struct RealBoxes {
   QList<Qt::Key> keys;
   QStringList opened;         // "box: text" or "dialog"
   QStringList left_open;      // what a key did not close
+  std::function<void(QWidget*)> look;  // at each box once it is open, before its key
 };
 
 class RealServices final : public WindowServices {
@@ -81,7 +93,7 @@ class RealServices final : public WindowServices {
     AnswerWhenOpen();
     return WindowServices::GetOpenFileName(parent, title, folder, filter);
   }
-  void OpenAddress(const QUrl&) override {}
+  bool OpenAddress(const QUrl&) override { return true; }
 
  private:
   void AnswerWhenOpen() {
@@ -99,6 +111,7 @@ class RealServices final : public WindowServices {
       if (!QTest::qWaitFor([&] { return box->windowHandle()->focusObject() != box.data(); })) {
         boxes->left_open << QStringLiteral("focus never in the box's controls");
       }
+      if (boxes->look) boxes->look(box);
       const Qt::Key key = boxes->keys.takeFirst();
       QTest::keyPress(box->windowHandle(), key);
       if (box != nullptr && box->isVisible()) QTest::keyRelease(box->windowHandle(), key);
@@ -283,6 +296,7 @@ class WindowTest : public QObject {
     WriteBytes(Path("gamma.txt"), "text");
     WriteBytes(Path("noext"), SampleRom(10));
     QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("sub")));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path("lst.fifo")).constData(), 0600), 0);
   }
 
   void cleanupTestCase() {
@@ -366,6 +380,54 @@ class WindowTest : public QObject {
     }
   }
 
+  // Every caption is shown whole, in both languages, at whatever scale the
+  // desktop draws the window (QT_SCALE_FACTOR, a screen's own scale): no
+  // text is cut at its control's edge.
+  void everyCaptionFitsItsControl() {
+    for (const bool italian : {false, true}) {
+      if (italian) window_->MenuLanguageItalian->trigger();
+      for (QWidget* control : window_->centralWidget()->findChildren<QWidget*>()) {
+        const QString name = control->objectName() + (italian ? " (Italian)" : "");
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+          if (label->wordWrap() || label == window_->Label2 || label->text().isEmpty()) continue;
+          const int needed = label->fontMetrics().horizontalAdvance(label->text());
+          QVERIFY2(needed <= label->contentsRect().width(),
+                   qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
+                                  .arg(name, label->text()).arg(needed)
+                                  .arg(label->contentsRect().width())));
+        } else if (qobject_cast<QAbstractButton*>(control) != nullptr) {
+          QVERIFY2(control->sizeHint().width() <= control->width(),
+                   qPrintable(QStringLiteral("%1 needs %2 pixels, has %3")
+                                  .arg(name).arg(control->sizeHint().width()).arg(control->width())));
+        }
+      }
+      // Room a caption takes beyond its place was free: it runs into no
+      // other control.
+      for (const Place& one : kPlaces) {
+        const QWidget* widened = window_->centralWidget()->findChild<QWidget*>(one.control);
+        const QRect place(one.left / 15, one.top / 15, one.width / 15, one.height / 15);
+        if (widened->width() <= place.width()) continue;
+        const QRect taken(place.right() + 1, place.top(), widened->width() - place.width(),
+                          place.height());
+        for (const Place& other : kPlaces) {
+          if (std::string_view(other.control).starts_with("Shape") || &other == &one) continue;
+          const QRect there(other.left / 15, other.top / 15, other.width / 15, other.height / 15);
+          if (there.intersects(place)) continue;  // the layout itself lets them touch
+          QVERIFY2(!taken.intersects(there),
+                   qPrintable(QStringLiteral("%1 runs into %2").arg(one.control, other.control)));
+        }
+      }
+      if (auto* description = window_->Description; description->wordWrap()) {
+        const QRect needed = description->fontMetrics().boundingRect(
+            description->contentsRect(), Qt::TextWordWrap | int(description->alignment()),
+            description->text());
+        QVERIFY2(needed.height() <= description->contentsRect().height(),
+                 qPrintable(QStringLiteral("Description needs %1 pixels of height, has %2")
+                                .arg(needed.height()).arg(description->contentsRect().height())));
+      }
+    }
+  }
+
   void menusCarryAccessKeysAndMarks() {
     QStringList titles;
     for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
@@ -426,6 +488,8 @@ class WindowTest : public QObject {
     QTest::newRow("missing folder")
         << alpha << "missing/out.txt"
         << "Cannot create the listing \"missing/out.txt\": No such file or directory";
+    QTest::newRow("a named pipe as listing")
+        << alpha << "lst.fifo" << "Cannot create the listing \"lst.fifo\": not a regular file";
     QTest::newRow("missing ROM")
         << QDir::currentPath() + "/absent.gb" << "new.txt"
         << "Cannot open the ROM \"" + QDir::currentPath() + "/absent.gb\": No such file or directory";
@@ -470,6 +534,36 @@ class WindowTest : public QObject {
     QCOMPARE(window_->Label2->text(), QDir::currentPath() + QStringLiteral("/gamma.txt"));
   }
 
+  // Space and Right open the selected folder, Left and Backspace the
+  // parent; Enter starts a run and opens nothing.
+  void folderListFromTheKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("folder");  // relative to the working folder
+    QTest::addColumn<QStringList>("messages");
+    using Keys = QList<int>;
+    QTest::newRow("Down Space") << Keys{Qt::Key_Down, Qt::Key_Space} << "sub" << QStringList{};
+    QTest::newRow("Down Right") << Keys{Qt::Key_Down, Qt::Key_Right} << "sub" << QStringList{};
+    QTest::newRow("Down Space Left")
+        << Keys{Qt::Key_Down, Qt::Key_Space, Qt::Key_Left} << "." << QStringList{};
+    QTest::newRow("Down Right Backspace")
+        << Keys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Backspace} << "." << QStringList{};
+    QTest::newRow("Left") << Keys{Qt::Key_Left} << ".." << QStringList{};
+    QTest::newRow("Down Enter") << Keys{Qt::Key_Down, Qt::Key_Return} << "."
+                                << QStringList{"Select a ROM"};
+  }
+
+  void folderListFromTheKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, messages);
+    window_->Dir1->setFocus();
+    for (const int key : keys) TypeKey(Qt::Key(key));
+    const QString expected = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    QCOMPARE(window_->Dir1->path(), expected);
+    QCOMPARE(window_->File1->folder(), expected);
+    QCOMPARE(desktop_.messages, messages);
+  }
+
   void openRomDialog() {
     desktop_.dialog_answer = QString();
     window_->MenuFileOpen->trigger();
@@ -494,6 +588,101 @@ class WindowTest : public QObject {
     window_->Dir1_Change();
     ClickFile(name);
     QCOMPARE(window_->Label2->text(), QStringLiteral("//") + name);
+  }
+
+  // A disk that fills during the run: the bar stops where the listing on
+  // the disk ends, not where the decoding had gone. Where the listing ends
+  // is read off gbtrox-cli's listing: the offset of its first line that the
+  // one on the disk lacks.
+  void fullDiskLeavesTheBarAtWhatWasWritten() {
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("gbtrox-test", where.constData(), "tmpfs", 0, "size=64k") != 0) {
+      QSKIP("mounting a tmpfs is not allowed here");
+    }
+    const QString listing = mount_point.filePath(QStringLiteral("out.txt"));
+    ClickFile(QStringLiteral("big.gb"));
+    TypeListingName(listing);
+    PressEnterIn(window_->OutFile);
+    const QByteArray written = ReadAll(listing);
+    ::umount(where.constData());
+    QCOMPARE(desktop_.messages, QStringList{"Disk Full"});
+
+    const QList<QByteArray> whole = CliListing(Path("big.gb")).split('\n');
+    const qsizetype lines_written = written.count('\n');
+    QVERIFY2(lines_written > 4 && lines_written < whole.size() - 1, "the disk cut the listing short");
+    bool read = false;
+    const qint64 first_missing = whole[lines_written].left(5).toLongLong(&read, 16);
+    QVERIFY(read);
+    QCOMPARE(window_->TroxProgress->value(), int(first_missing * 100 / 65536));
+  }
+
+  // The lists show the disk as it is now: a file or folder made or removed
+  // shows at once, a current folder that goes away gives way to the one
+  // above it, and the selected ROM stays selected.
+  void listsFollowTheDisk() {
+    ClickFile(QStringLiteral("alpha.gb"));
+    const QString chosen = window_->Label2->text();
+    WriteBytes(Path("delta.gb"), SampleRom(100));
+    QTRY_VERIFY(window_->File1->fileNames().contains(QStringLiteral("delta.gb")));
+    QVERIFY(QFile::remove(Path("delta.gb")));
+    QTRY_COMPARE(window_->File1->fileNames(), (QStringList{"alpha.gb", "big.gb"}));
+    QCOMPARE(window_->File1->currentItem()->text(), QStringLiteral("alpha.gb"));
+    QVERIFY(window_->File1->currentItem()->isSelected());
+
+    const auto folder_names = [this] {
+      QStringList names;
+      for (int i = 0; i < window_->Dir1->count(); ++i) names << window_->Dir1->item(i)->text().trimmed();
+      return names;
+    };
+    QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("gone")));
+    QTRY_VERIFY(folder_names().contains(QStringLiteral("gone")));
+    window_->Dir1->setFocus();
+    const auto gone = window_->Dir1->findItems(QStringLiteral("gone"), Qt::MatchEndsWith);
+    QCOMPARE(gone.size(), 1);
+    window_->Dir1->setCurrentItem(gone.first());
+    TypeKey(Qt::Key_Space);
+    QCOMPARE(window_->Dir1->path(), Path("gone"));
+    QVERIFY(QDir(folder_.path()).rmdir(QStringLiteral("gone")));
+    QTRY_COMPARE(window_->Dir1->path(), QDir::currentPath());
+    QCOMPARE(window_->File1->folder(), QDir::currentPath());
+    QVERIFY(!folder_names().contains(QStringLiteral("gone")));
+    QCOMPARE(window_->Label2->text(), chosen);
+  }
+
+  // A volume mounted or taken away while the window is elsewhere shows as it
+  // is once the window is active again.
+  void driveListFollowsTheVolumes() {
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("gbtrox-test", where.constData(), "tmpfs", 0, "size=1m") != 0) {
+      QSKIP("mounting a tmpfs is not allowed here");
+    }
+    const auto come_back = [this] {
+      QWidget elsewhere;
+      elsewhere.show();
+      QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+      elsewhere.close();
+      window_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    };
+    bool known = false;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+      known = known || volume.rootPath() == mount_point.path();
+    }
+    if (!known) {
+      ::umount(where.constData());
+      QSKIP("a volume mounted here does not show in the system's list of volumes");
+    }
+    come_back();
+    const bool listed = window_->Drive1->findText(mount_point.path()) >= 0;
+    ::umount(where.constData());
+    QVERIFY2(listed, "the new volume is not in the drive list");
+    const QString shown = window_->Drive1->drive();
+    come_back();
+    QCOMPARE(window_->Drive1->findText(mount_point.path()), -1);
+    QCOMPARE(window_->Drive1->drive(), shown);
+    QVERIFY(desktop_.messages.isEmpty());
   }
 
   void driveNotReadyGoesBack() {
@@ -521,7 +710,7 @@ class WindowTest : public QObject {
     QCOMPARE(desktop_.messages, QStringList{"Drive not ready"});
     QCOMPARE(window_->Drive1->drive(), previous);
     QCOMPARE(window_->LastDrive, previous);
-    QVERIFY(window_->Dir1->path().startsWith(previous));
+    QCOMPARE(window_->Dir1->path(), QDir::currentPath());  // the folder the user was in
     QCOMPARE(window_->File1->folder(), window_->Dir1->path());
     QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
   }
@@ -703,6 +892,17 @@ class WindowTest : public QObject {
     QCOMPARE(desktop_.opened, (QList<QUrl>{mail, mail, web}));
     QCOMPARE(mail.toString(), QStringLiteral("mailto:") + Deassembler::ContactMailAddress());
     QCOMPARE(web.toString(), Deassembler::ContactWebAddress());
+    QVERIFY(desktop_.messages.isEmpty());
+
+    // A desktop with no program to open addresses: each click says so.
+    desktop_.opener_installed = false;
+    QTest::mouseClick(window_->Link, Qt::LeftButton);
+    QTest::mouseClick(window_->Label4, Qt::LeftButton);
+    QCOMPARE(desktop_.messages,
+             (QStringList{"Cannot open \"" + web.toString() +
+                              "\": this desktop has no program to open it (such as xdg-open)",
+                          "Cannot open \"" + mail.toString() +
+                              "\": this desktop has no program to open it (such as xdg-open)"}));
   }
 
   // Enter, Esc and Space typed into a box or the Open dialog do what they do
@@ -746,6 +946,66 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.left_open.join(','), QString());
     QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("the user's own text"));
     QCOMPARE(window_->Label2->text(), QStringLiteral("Select ROM to deassemble"));
+  }
+
+  // The Open ROM dialog of Qt's own speaks the window's language, Qt's
+  // translation of its texts (Debian's qt6-translations-l10n), and shows
+  // its columns whole.
+  void openDialogSpeaksTheLanguageAndShowsItsColumns_data() {
+    QTest::addColumn<bool>("italian");
+    QTest::addColumn<QStringList>("texts");  // Look in, File name, Open, Cancel, the columns
+    QTest::newRow("English") << false
+                             << QStringList{"Look in:", "File &name:", "&Open", "Cancel", "Name",
+                                            "Size", "Type", "Date Modified"};
+    QTest::newRow("Italian") << true
+                             << QStringList{"Cerca in:", "&Nome del file:", "&Apri", "Annulla",
+                                            "Nome", "Dimensione", "Tipo", "Data di modifica"};
+  }
+
+  void openDialogSpeaksTheLanguageAndShowsItsColumns() {
+    QFETCH(bool, italian);
+    QFETCH(QStringList, texts);
+    RealBoxes boxes;
+    boxes.keys = {Qt::Key_Escape};
+    QStringList shown;
+    QStringList clipped;
+    boxes.look = [&](QWidget* dialog) {
+      for (const char* name : {"lookInLabel", "fileNameLabel"}) {
+        const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+        shown << (label != nullptr ? label->text() : QStringLiteral("(no %1)").arg(name));
+      }
+      const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      for (const auto role : {QDialogButtonBox::Open, QDialogButtonBox::Cancel}) {
+        const QPushButton* button = buttons != nullptr ? buttons->button(role) : nullptr;
+        shown << (button != nullptr ? button->text() : QStringLiteral("(no button)"));
+      }
+      auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (files == nullptr) {
+        shown << QStringLiteral("(no list of files)");
+        return;
+      }
+      QTest::qWait(200);  // the list of files fills as the folder is read
+      const QAbstractItemModel* model = files->model();
+      for (int column = 0; column < model->columnCount(files->rootIndex()); ++column) {
+        shown << model->headerData(column, Qt::Horizontal).toString();
+        const int needed = static_cast<const QAbstractItemView*>(files)->sizeHintForColumn(column);
+        if (files->header()->sectionSize(column) < needed) {
+          clipped << QStringLiteral("%1: %2 < %3")
+                         .arg(shown.last())
+                         .arg(files->header()->sectionSize(column))
+                         .arg(needed);
+        }
+      }
+    };
+    window_ = std::make_unique<Deassembler>(std::make_unique<RealServices>(&boxes));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    if (italian) window_->MenuLanguageItalian->trigger();
+    QVERIFY(!EndsTheProgram([&] { window_->MenuFileOpen->trigger(); }));
+    QCOMPARE(boxes.opened, QStringList{"dialog"});
+    QCOMPARE(shown, texts);
+    QCOMPARE(clipped.join(", "), QString());
+    window_->MenuLanguageEnglish->trigger();
   }
 
   // The window's key handling takes nothing from the focused control.

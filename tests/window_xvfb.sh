@@ -132,13 +132,16 @@ wait_window() {
   echo "$found"
 }
 
+# start_program [ARGUMENT...]: gbtrox in the case's folder, with the
+# environment of app_env (NAME=VALUE words) and the arguments given.
+app_env=()
 start_program() {
   # On a busy machine with few cores a client's connection to the X server
   # now and then fails at once ("could not connect to display"); such a
   # start, which never reached the program's own code, is tried again.
   local attempt
   for attempt in 1 2 3; do
-    (cd "$case_dir" && exec "$gbtrox") >"$case_dir.log" 2>&1 &
+    (cd "$case_dir" && exec env "${app_env[@]}" "$gbtrox" "$@") >"$case_dir.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title" 600) && break
     if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -219,7 +222,9 @@ start_watch() {
   inotifywait -m -e modify,close_write,create,delete,moved_to,moved_from,attrib \
     --format '%e %f' "$case_dir" >"$case_dir.events" 2>"$case_dir.watch" &
   watch_pid=$!
-  watching() { grep -q 'Watches established' "$case_dir.watch"; }
+  # The shell makes the file when it starts inotifywait, which may be a
+  # moment after this first looks.
+  watching() { grep -qs 'Watches established' "$case_dir.watch"; }
   wait_until 100 watching || note_failure "inotifywait did not start"
 }
 
@@ -254,6 +259,8 @@ open_no_name() { click_first_file; click_out_file; xdo key Return; }
 open_same_file() { click_first_file; click_out_file; type_text rom.gb; xdo key Return; }
 open_disk_full() { click_first_file; click_out_file; type_text /dev/full; xdo key Return; }
 open_failing_listing() { click_first_file; click_out_file; type_text missing/out.txt; xdo key Return; }
+# A named pipe no program reads: opening it to write would wait for ever.
+open_fifo_listing() { click_first_file; click_out_file; type_text lst.fifo; xdo key Return; }
 open_about() { click_out_file; type_text keep.txt; click_about; }
 open_drive_not_ready() {
   click_out_file
@@ -293,8 +300,18 @@ prepare_drive_not_ready() {
   [ "$last" = "$mount_point" ] || { skip_reason="another volume sorts after $mount_point"; return 1; }
 }
 
+# A message box is wide enough for a title bar that shows its title whole
+# beside the window manager's icon and buttons (openbox cuts "GB Trox" to
+# "G..." on a box of 137 pixels), and for its text.
+box_is_wide_enough() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdo getwindowgeometry --shell "$1")"
+  [ "$WIDTH" -ge 240 ] || note_failure "the box is $WIDTH pixels wide, not 240 or more"
+}
+
 # One case: a box (or the dialog) is opened, one key is typed into it.
-#   kind: no_rom no_name same_file disk_full failing_listing about drive_not_ready dialog
+#   kind: no_rom no_name same_file disk_full failing_listing fifo_listing about
+#         drive_not_ready dialog
 #   key: Return Escape space
 box_case() {
   local kind=$1 key=$2 title=$box_title probe=dialog
@@ -304,6 +321,7 @@ box_case() {
     finish_case "$kind × $key" "skip: $skip_reason"
     return
   fi
+  [ "$kind" = fifo_listing ] && mkfifo "$case_dir/lst.fifo"
   start_program || { finish_case "$kind × $key"; return; }
   if [ "$kind" = dialog ]; then
     # Chosen before: a ROM and a listing that a run would overwrite.
@@ -319,6 +337,7 @@ box_case() {
   local window
   if window=$(wait_window "$title"); then
     [ "$(count_named "$title")" -eq 1 ] || note_failure "more than one box opened"
+    [ "$kind" = dialog ] || box_is_wide_enough "$window"
     focus "$window" || note_failure "the box did not take the keyboard"
     if [ "$kind" = dialog ] && [ "$key" = Return ]; then
       # The dialog starts in the working folder. Typing opens a list of
@@ -348,6 +367,18 @@ box_case() {
     "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
     listed() { cmp -s "$case_dir/keep.txt" "$case_dir/expected.txt"; }
     wait_until 100 listed || note_failure "Enter after the dialog did not list the dialog's file"
+  fi
+  if [ "$kind" = drive_not_ready ] && [ "$key" = Return ]; then
+    # The lists are back in the folder the user was in: its first ROM is
+    # the one Enter lists.
+    click_first_file
+    click_out_file
+    xdo key ctrl+a
+    type_text out.txt
+    xdo key Return
+    "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
+    listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+    wait_until 100 listed || note_failure "after Drive not ready the lists are not in the folder the user was in"
   fi
   [ "$kind" = failing_listing ] && [ -e "$case_dir/missing" ] && note_failure "missing/ was made"
   [ -n "$app_pid" ] && end_with_esc
@@ -444,6 +475,207 @@ enter_in_drop_down_list_stays_there() {
   finish_case "Enter in the open file-type list stays there"
 }
 
+# A menu opened by its access key or by a click and closed with Esc leaves
+# the menu bar in its keyboard mode, where Enter opens the menu again; a
+# second Esc leaves the menu bar, not the program, and what is typed then
+# goes to the name box: the name and Enter give the listing.
+esc_leaves_the_menu_bar() {
+  local how=$1 name="Esc, Esc after the File menu opened by $1 leaves only the menu bar"
+  new_case_folder
+  start_program || { finish_case "$name"; return; }
+  click_first_file
+  click_out_file
+  local before
+  before=$(visible_windows)
+  more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
+  fewer_windows() { [ "$(visible_windows)" -le "$before" ]; }
+  if [ "$how" = keys ]; then xdo key alt+f; else click_at 14 $((-menu_bar / 2)); fi
+  wait_until 100 more_windows || note_failure "the File menu did not open"
+  xdo key Escape
+  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu"
+  # Enter in the menu bar opens the menu it stands on, and starts no run.
+  xdo key Return
+  wait_until 100 more_windows || note_failure "Enter in the menu bar did not open the File menu"
+  [ "$(count_named "$box_title")" -eq 0 ] || note_failure "Enter in the menu bar started a run"
+  xdo key Escape
+  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu again"
+  xdo key Escape
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the name typed after the second Esc did not give the listing"
+  if kill -0 "$app_pid" 2>/dev/null; then
+    end_with_esc
+  else
+    note_failure "the second Esc ended the program"
+    app_pid=""
+  fi
+  finish_case "$name"
+}
+
+# The folder list from the keyboard: Space and Right open the selected
+# folder, Left and Backspace the parent. The folder the keys end in is the
+# one the file list shows: its first file, listed, says which it is.
+folder_keys() {
+  local keys=$1 expected=$2 name="the keys $1 in the folder list end in the folder of $2"
+  new_case_folder
+  mkdir -p "$case_dir/sub"
+  head -c 2000 /dev/urandom >"$case_dir/sub/inner.gb"
+  start_program || { finish_case "$name"; return; }
+  click_out_file
+  xdo key shift+Tab shift+Tab shift+Tab shift+Tab  # Estensione, File1, Drive1, Dir1
+  # shellcheck disable=SC2086  # one key a word
+  xdo key --delay 100 $keys
+  click_first_file
+  click_out_file
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/$expected" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the file list does not show the folder of $expected"
+  [ -n "$app_pid" ] && end_with_esc
+  finish_case "$name"
+}
+
+# A window larger than the screen (a desktop scale of 2.5 makes it 1460
+# pixels wide on a screen of 1280) has its top-left corner on the screen:
+# the title bar and the menus can be reached. A window that fits stands in
+# the middle of the screen.
+window_stays_on_screen() {
+  local scale=$1 name="at a scale of $1 the window stands on the screen"
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  new_case_folder
+  app_env=(QT_SCALE_FACTOR="$scale")
+  start_program || { app_env=(); finish_case "$name"; return; }
+  app_env=()
+  eval "$(xdo getwindowgeometry --shell "$main_window")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || note_failure "the window's corner is at $X,$Y, off the screen"
+  if [ "$WIDTH" -le 1280 ]; then
+    local middle=$((X + WIDTH / 2))
+    [ "$middle" -ge 630 ] && [ "$middle" -le 650 ] ||
+      note_failure "a window that fits is not in the middle of the screen (its middle is at $middle)"
+  fi
+  local before
+  before=$(visible_windows)
+  more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
+  xdo key alt+f
+  wait_until 100 more_windows || note_failure "the File menu did not open"
+  xdo key Escape Escape
+  end_with_esc
+  finish_case "$name"
+}
+
+# SIGTERM during a run stops it after its whole lines, as it stops
+# gbtrox-cli: the program says where the listing ends and exits with 143.
+# The program is held (SIGSTOP) the moment the run creates its listing, sent
+# SIGTERM, and let go, so that the signal comes while the run is under way.
+sigterm_during_a_run() {
+  local name="SIGTERM during a run: whole lines, and where they end"
+  new_case_folder
+  head -c 8M /dev/urandom >"$case_dir/big.gb"  # the first file of the list
+  start_program || { finish_case "$name"; return; }
+  click_first_file
+  click_out_file
+  type_text out.txt
+  timeout 60 inotifywait -e create --format '%f' "$case_dir" >"$case_dir.created" \
+    2>"$case_dir.watch" &
+  local creation=$!
+  watching() { grep -qs 'Watches established' "$case_dir.watch"; }
+  wait_until 100 watching || note_failure "inotifywait did not start"
+  xdo key Return
+  wait "$creation"
+  kill -STOP "$app_pid"
+  kill -TERM "$app_pid"
+  kill -CONT "$app_pid"
+  ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+  wait_until 300 ended || note_failure "the program did not end"
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [ "$status" -eq 143 ] || note_failure "the program ended with status $status, not 143"
+  local said
+  said=$(sed -n 's/^gbtrox: The listing "out.txt" is incomplete: stopped at ROM offset \([0-9]*\) of 8388608, on SIGTERM; it ends in whole lines$/\1/p' "$case_dir.log")
+  if [ -z "$said" ]; then
+    note_failure "the program did not say where the listing ends (created: $(cat "$case_dir.created"); watch: $(cat "$case_dir.watch"); said: $(tail -n 2 "$case_dir.log" | tr '\n' ' '))"
+  else
+    "$cli" --quiet "$case_dir/big.gb" "$case_dir/expected.txt"
+    local size lines
+    size=$(stat -c %s "$case_dir/out.txt")
+    lines=$(($(wc -l <"$case_dir/out.txt") - 4))
+    cmp -s -n "$size" "$case_dir/out.txt" "$case_dir/expected.txt" ||
+      note_failure "the listing is not the start of gbtrox-cli's"
+    [ "$(tail -c 2 "$case_dir/out.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+      note_failure "the listing does not end in a whole line"
+    [ "$size" -lt "$(stat -c %s "$case_dir/expected.txt")" ] || note_failure "the run was not stopped"
+    # The offset said is that of the first line the listing lacks.
+    local next
+    next=$(sed -n "$((lines + 5))p" "$case_dir/expected.txt" | awk '{ print $1 }')
+    [ "$said" -eq "$((16#$next))" ] ||
+      note_failure "the program said offset $said; the listing ends before $((16#$next))"
+  fi
+  finish_case "$name"
+}
+
+# The contact links hand their address to the desktop's opener (here a
+# stand-in xdg-open that notes what it is given); where there is none on
+# the PATH, a click on a link says so in a box.
+links_without_and_with_an_opener() {
+  local opener=$1 name="the links with $1"
+  new_case_folder
+  local bin=$case_dir.bin
+  mkdir -p "$bin"
+  if [ "$opener" = "an opener" ]; then
+    printf '#!/bin/sh\necho "$*" >>"%s.opened"\n' "$case_dir" >"$bin/xdg-open"
+    chmod +x "$bin/xdg-open"
+  fi
+  app_env=(-u BROWSER PATH="$bin")
+  start_program || { app_env=(); finish_case "$name"; return; }
+  app_env=()
+  local link
+  for link in web mail; do
+    if [ "$link" = web ]; then click_at 160 318; else click_at 160 334; fi
+    local box=""
+    box=$(wait_window "$box_title" 30)
+    if [ "$opener" = "an opener" ]; then
+      [ -z "$box" ] || note_failure "a box opened for the $link link although an opener is there"
+    elif [ -z "$box" ]; then
+      note_failure "the $link link said nothing where no opener is installed"
+    fi
+    [ -n "$box" ] && { focus "$box" && xdo key Return; wait_until 100 none_named "$box_title"; }
+    focus "$main_window"
+  done
+  if [ "$opener" = "an opener" ]; then
+    opened() { [ "$(wc -l <"$case_dir.opened" 2>/dev/null)" = 2 ]; }
+    wait_until 100 opened || note_failure "the opener did not get both addresses"
+    grep -qx 'https\?://.*' <(sed -n 1p "$case_dir.opened" 2>/dev/null) ||
+      note_failure "the web link opened: $(sed -n 1p "$case_dir.opened" 2>/dev/null)"
+    grep -qx 'mailto:.*@.*' <(sed -n 2p "$case_dir.opened" 2>/dev/null) ||
+      note_failure "the mail link opened: $(sed -n 2p "$case_dir.opened" 2>/dev/null)"
+  fi
+  end_with_esc
+  finish_case "$name"
+}
+
+# A ROM removed while the window shows it leaves the file list: the first
+# file is then the next one, which Enter lists.
+removed_rom_leaves_the_list() {
+  local name="a ROM removed from the disk leaves the file list"
+  new_case_folder
+  start_program || { finish_case "$name"; return; }
+  rm "$case_dir/rom.gb"
+  sleep 0.5  # the time a desktop user takes to look again
+  click_first_file
+  click_out_file
+  type_text out.txt
+  xdo key Return
+  "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
+  listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
+  wait_until 100 listed || note_failure "the removed ROM is still in the list"
+  [ -n "$app_pid" ] && end_with_esc
+  finish_case "$name"
+}
+
 # Esc typed on a check box ends the program at once.
 esc_on_a_check_box_ends() {
   new_case_folder
@@ -465,7 +697,8 @@ for mode in "${modes[@]}"; do
   else
     echo "== with no window manager"
   fi
-  for kind in no_rom no_name same_file disk_full failing_listing about drive_not_ready dialog; do
+  for kind in no_rom no_name same_file disk_full failing_listing fifo_listing about \
+    drive_not_ready dialog; do
     for key in Return Escape space; do
       box_case "$kind" "$key"
     done
@@ -474,6 +707,18 @@ for mode in "${modes[@]}"; do
   start_click_shows_one_box
   enter_in_drop_down_list_stays_there
   esc_on_a_check_box_ends
+  folder_keys "Down space" sub/inner.gb
+  folder_keys "Down Right" sub/inner.gb
+  folder_keys "Down space Left" rom.gb
+  folder_keys "Down Right BackSpace" rom.gb
+  window_stays_on_screen 1
+  window_stays_on_screen 2.5
+  sigterm_during_a_run
+  removed_rom_leaves_the_list
+  links_without_and_with_an_opener "no opener"
+  links_without_and_with_an_opener "an opener"
+  esc_leaves_the_menu_bar keys
+  esc_leaves_the_menu_bar mouse
   stop_wm
 done
 

@@ -22,6 +22,8 @@ FileWindows::FileWindows(int fd, std::int64_t length, std::string path)
 
 RomWindow FileWindows::At(std::int64_t offset) {
   const std::int64_t first = offset - offset % kWindowSize;
+  if (first == held_) return {buffer_.get(), first + 1};
+  held_ = -1;
   const auto wanted = static_cast<std::size_t>(
       std::min<std::int64_t>(kWindowSize + static_cast<std::int64_t>(kReach), length_ - first));
   std::size_t got = 0;
@@ -38,6 +40,7 @@ RomWindow FileWindows::At(std::int64_t offset) {
   }
   // The last window: the operand bytes an instruction lacks read as 00.
   std::memset(buffer_.get() + got, 0, kWindowSize + kReach - got);
+  held_ = first;
   return {buffer_.get(), first + 1};
 }
 

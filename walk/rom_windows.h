@@ -50,6 +50,8 @@ class FileWindows {
 
   // The window that holds the byte at offset, which lies within the file.
   // A read failure, or a file that became shorter, is thrown as RunFailure.
+  // The window last read is given again without a read, so that a run can
+  // read its first window before it empties the listing.
   RomWindow At(std::int64_t offset);
 
  private:
@@ -57,6 +59,7 @@ class FileWindows {
   std::int64_t length_;
   std::string path_;
   std::unique_ptr<std::uint8_t[]> buffer_;
+  std::int64_t held_ = -1;  // the offset of the window in buffer_
 };
 
 // The whole ROM in memory, read through the windows (for the tracer, which

@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 
 namespace gbtrox::window {
@@ -23,6 +26,16 @@ void SetCaptions(QObject* window, Language language) {
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
       label->setText(text);
     }
+  }
+}
+
+void QtTexts::Use(Language language) {
+  if (installed_) QCoreApplication::removeTranslator(&translator_);
+  installed_ = false;
+  if (language == Language::English) return;
+  if (translator_.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installed_ = QCoreApplication::installTranslator(&translator_);
   }
 }
 

@@ -100,9 +100,6 @@ void Deassembler::CreateControls(QWidget* client) {
     link->setFont(SansSerif(true));
     SetTextColour(link, kBlue);
     link->setCursor(PointingHandCursor());
-    // The addresses are build settings: a longer one than the layout has
-    // room for widens its label into the free space on its right.
-    link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
   }
 
   START = Place(new QPushButton(client), "START");

@@ -9,11 +9,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QTimer>
 #include <algorithm>
 
 #include "base/version.h"
 #include "run/run.h"
+#include "window/caption_room.h"
 #include "window/captions.h"
+#include "window/listed_share.h"
 #include "window/look.h"
 
 namespace gbtrox::window {
@@ -37,6 +40,11 @@ class BarProgress final : public ProgressReceiver {
  private:
   QProgressBar* bar_;
 };
+
+// A message of the run's, in the system's encoding of file names.
+QString FromLocal(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -81,11 +89,16 @@ Deassembler::Deassembler(std::unique_ptr<WindowServices> services)
   Dir1_Change();
 
   Form_Load();
+  FitCaptions(client);
 
+  // Centred on the screen; a window larger than the screen (a desktop's
+  // scale can make it so) keeps its top-left corner on it, with the title
+  // bar and the menus in reach.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free_area = screen->availableGeometry();
     QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    frame.moveCenter(free_area.center());
+    move(std::max(frame.left(), free_area.left()), std::max(frame.top(), free_area.top()));
   }
   OutFile->setFocus();
 }
@@ -103,6 +116,10 @@ void Deassembler::Form_Load() {
   Texts.RomPromptItalian = QString::fromUtf8(kRomPromptItalian);
 }
 
+void Deassembler::TellOnceShown(const QString& text) {
+  QTimer::singleShot(0, this, [this, text] { ShowMessage(text); });
+}
+
 void Deassembler::ShowMessage(const QString& text) {
   services_->ShowMessage(this, QString::fromUtf8(kApplicationTitle), text);
 }
@@ -112,6 +129,12 @@ void Deassembler::EndProgram() { QCoreApplication::exit(0); }
 void Deassembler::closeEvent(QCloseEvent* event) {
   event->accept();
   EndProgram();
+}
+
+void Deassembler::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Volumes come and go while the window is elsewhere.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Drive1->Refresh();
 }
 
 void Deassembler::showEvent(QShowEvent* event) {
@@ -148,15 +171,33 @@ void Deassembler::START_Click() {
                      .Dec = CheckDec->checkState() != Qt::Unchecked,
                      .Opc = CheckOpc->checkState() != Qt::Unchecked,
                      .Ins = CheckIns->checkState() != Qt::Unchecked};
-  BarProgress progress(TroxProgress);
-  const RunResult result = RunDisassembly(request, &progress);
+  const RunResult result = RunWatchingTheStopRequest(request);
+  if (EndedOnStopRequest(result)) return;
   if (result.ok()) {
     TroxDONE->setText(Texts.DoneText);
   } else {
-    ShowMessage(QString::fromLocal8Bit(result.message.data(),
-                                       static_cast<qsizetype>(result.message.size())));
+    if (result.status == RunStatus::DiskFull) TroxProgress->setValue(ListedPercent(rom, listing));
+    ShowMessage(FromLocal(result.message));
   }
   OutFile->setFocus();
+}
+
+RunResult Deassembler::RunWatchingTheStopRequest(RunRequest& request) {
+  BarProgress progress(TroxProgress);
+  if (run_stop_ == nullptr) return RunDisassembly(request, &progress);
+  request.stop = &run_stop_->requested;
+  run_stop_->running.store(true);
+  RunResult result = RunDisassembly(request, &progress);
+  run_stop_->running.store(false);
+  return result;
+}
+
+bool Deassembler::EndedOnStopRequest(const RunResult& result) {
+  if (run_stop_ == nullptr || !run_stop_->requested.load()) return false;
+  const bool stopped = result.status == RunStatus::Stopped;
+  Q_EMIT runStopped(stopped ? FromLocal(result.message) : QString(),
+                    stopped && result.stopped_at >= 0);
+  return true;
 }
 
 void Deassembler::Drive1_GotFocus() {
@@ -171,8 +212,9 @@ void Deassembler::Drive1_Change() {
   const bool outermost = !changing_drive_;
   changing_drive_ = true;
   const QStorageInfo volume(drive);
+  // Back to the folder last shown on that drive, where it is still there.
   const bool ready = volume.isValid() && volume.isReady() && volume.rootPath() == drive &&
-                     Dir1->setPath(drive);
+                     (Dir1->setPath(folder_on_drive_.value(drive, drive)) || Dir1->setPath(drive));
   if (ready) {
     Dir1_Change();
   } else {
@@ -183,7 +225,17 @@ void Deassembler::Drive1_Change() {
   if (outermost) changing_drive_ = false;
 }
 
-void Deassembler::Dir1_Change() { File1->setFolder(Dir1->path()); }
+void Deassembler::Dir1_Change() {
+  File1->setFolder(Dir1->path());
+  // A folder that went away can leave the lists on another volume.
+  const QString drive = Drive1->DriveOf(Dir1->path());
+  if (drive != Drive1->drive()) {
+    const QSignalBlocker quiet(Drive1);
+    Drive1->setDrive(drive);
+    LastDrive = drive;
+  }
+  folder_on_drive_.insert(drive, Dir1->path());
+}
 
 QString Deassembler::PathInFolderList(const QString& file_name) const {
   return Dir1->path() + QLatin1Char('/') + file_name;
@@ -260,6 +312,7 @@ void Deassembler::MenuLanguageItalian_Click() {
 
 void Deassembler::SwitchLanguage(Language language) {
   SetCaptions(this, language);
+  qt_texts_.Use(language);
   Texts.AboutText = InLanguage(kAboutText, language);
   Texts.DoneText = InLanguage(kDoneText, language);
   LabelDate->setText(InLanguage(kDateText, language));
@@ -273,15 +326,22 @@ void Deassembler::SwitchLanguage(Language language) {
     Label2->setText(language == Language::English ? Texts.RomPromptEnglish
                                                   : Texts.RomPromptItalian);
   }
+  FitCaptions(centralWidget());
 }
 
 void Deassembler::About_Click() { ShowMessage(Texts.AboutText); }
 void Deassembler::MenuInfoAbout_Click() { ShowMessage(Texts.AboutText); }
 
-void Deassembler::Label4_Click() {
-  services_->OpenAddress(QUrl(QStringLiteral("mailto:") + ContactMailAddress()));
-}
+void Deassembler::Label4_Click() { OpenContact(QUrl(QStringLiteral("mailto:") + ContactMailAddress())); }
 
-void Deassembler::Link_Click(int /*index*/) { services_->OpenAddress(QUrl(ContactWebAddress())); }
+void Deassembler::Link_Click(int /*index*/) { OpenContact(QUrl(ContactWebAddress())); }
+
+void Deassembler::OpenContact(const QUrl& address) {
+  if (!services_->OpenAddress(address)) {
+    ShowMessage(QStringLiteral("Cannot open \"%1\": this desktop has no program to open it "
+                               "(such as xdg-open)")
+                    .arg(address.toString()));
+  }
+}
 
 }  // namespace gbtrox::window

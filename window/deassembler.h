@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <atomic>
 #include <memory>
 
+#include "run/run.h"
+#include "window/captions.h"
 #include "window/key_preview.h"
 #include "window/layout.h"
 #include "window/ui_texts.h"
@@ -22,6 +26,13 @@ namespace gbtrox::window {
 
 // The application's title, the caption of every message box.
 inline constexpr char kApplicationTitle[] = "GB Trox";
+
+// A request from outside the window (a signal) that a run under way stop
+// after its whole lines; `running` is the window's word that one is.
+struct RunStop {
+  std::atomic<bool> requested{false};
+  std::atomic<bool> running{false};
+};
 
 class Deassembler : public QMainWindow {
   Q_OBJECT
@@ -113,12 +124,26 @@ class Deassembler : public QMainWindow {
   // list names it, a separator and the file name.
   void SelectRom(const QString& path);
 
+  // Shows the text in a message box as soon as the window stands, as a
+  // message of the program's start.
+  void TellOnceShown(const QString& text);
+
+  // Runs look at the stop request; one that ends after it was made reports
+  // runStopped rather than a box or DONE.
+  void SetRunStop(RunStop* stop) { run_stop_ = stop; }
+
   // The addresses the contact links show and open.
   static QString ContactMailAddress();
   static QString ContactWebAddress();
 
+ Q_SIGNALS:
+  // A run ended on the stop request. message: the run's own words where it
+  // stopped early; empty where it was over before it looked at the request.
+  void runStopped(const QString& message, bool listing_written);
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -127,14 +152,25 @@ class Deassembler : public QMainWindow {
   void ConnectHandlers();
   void SetTabOrder();
   void ShowMessage(const QString& text);
+  // The contact links' command: the address to the desktop's opener, or a
+  // message where there is none.
+  void OpenContact(const QUrl& address);
   void EndProgram();
   // Shared by the four option pairs: the box handler and the item handler.
   static void ToggleMark(QAction* item);
   static void ChooseOptionItem(QAction* item, QCheckBox* box);
   void SwitchLanguage(Language language);
+  // The run, told to look at the stop request where there is one.
+  RunResult RunWatchingTheStopRequest(RunRequest& request);
+  // Whether the run ended on the stop request; then runStopped says so.
+  bool EndedOnStopRequest(const RunResult& result);
   QString PathInFolderList(const QString& file_name) const;
 
   std::unique_ptr<WindowServices> services_;
+  QtTexts qt_texts_;
+  // The folder the lists last showed on each drive, to go back to it.
+  QHash<QString, QString> folder_on_drive_;
+  RunStop* run_stop_ = nullptr;
   KeyPreview* key_preview_;
   bool changing_drive_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,6 +40,10 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
       QWidget::keyboardGrabber() != nullptr) {
     return false;
   }
+  // A menu closed with Esc leaves the menu bar in its keyboard mode, with
+  // the focus: its keys choose menus, and Esc leaves it and gives the focus
+  // back, as in other desktop programs. They are not typed into the window.
+  if (qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr) return false;
   const int code = CharacterCode(*static_cast<QKeyEvent*>(event));
   return code != 0 && handler_(code);
 }

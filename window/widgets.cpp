@@ -3,12 +3,14 @@
 #include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 #include <functional>
 
 #include "window/ui_texts.h"
@@ -142,13 +144,44 @@ QCursor PointingHandCursor() {
   return QCursor(QBitmap::fromImage(shape), QBitmap::fromImage(mask), 6, 0);
 }
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
-  setEditable(false);
+namespace {
+
+QStringList MountedRoots() {
   QStringList roots;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) roots << volume.rootPath();
   roots.removeDuplicates();
   roots.sort();
+  return roots;
+}
+
+// Drops the paths a watcher holds and watches the folder alone.
+void WatchOnly(QFileSystemWatcher& watcher, const QString& folder) {
+  if (!watcher.directories().isEmpty()) watcher.removePaths(watcher.directories());
+  if (!folder.isEmpty()) watcher.addPath(folder);
+}
+
+}  // namespace
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  addItems(MountedRoots());
+}
+
+void DriveList::Refresh() {
+  const QStringList roots = MountedRoots();
+  QStringList shown;
+  for (int i = 0; i < count(); ++i) shown << itemText(i);
+  if (roots == shown) return;
+  const QString current = drive();
+  const QSignalBlocker quiet(this);
+  clear();
   addItems(roots);
+  setCurrentIndex(std::max(0, static_cast<int>(roots.indexOf(current))));
+}
+
+void DriveList::showPopup() {
+  Refresh();
+  QComboBox::showPopup();
 }
 
 void DriveList::setDrive(const QString& drive) {
@@ -176,9 +209,52 @@ void DriveList::focusInEvent(QFocusEvent* event) {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (setPath(item->data(Qt::UserRole).toString())) Q_EMIT pathChanged();
-  });
+  connect(this, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FollowDisk(); });
+}
+
+void FolderList::FollowDisk() {
+  const QListWidgetItem* selected = currentItem();
+  const QString selected_path = selected != nullptr ? selected->data(Qt::UserRole).toString() : QString();
+  if (setPath(path_)) {
+    for (int i = 0; i < count(); ++i) {
+      if (item(i)->data(Qt::UserRole).toString() == selected_path) setCurrentRow(i);
+    }
+    return;
+  }
+  // The current folder went away: the nearest one above it that is there.
+  for (QString above = QFileInfo(path_).path(); !above.isEmpty(); above = QFileInfo(above).path()) {
+    if (setPath(above)) {
+      Q_EMIT pathChanged();
+      return;
+    }
+    if (above == QLatin1String("/")) return;
+  }
+}
+
+void FolderList::Open(const QString& folder) {
+  if (setPath(folder)) Q_EMIT pathChanged();
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+      if (const QListWidgetItem* item = currentItem(); item != nullptr) {
+        Open(item->data(Qt::UserRole).toString());
+      }
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Backspace:
+      // The chain's item above the current folder's is its parent; the
+      // volume's root has none.
+      if (folder_row_ > 0) Open(item(folder_row_ - 1)->data(Qt::UserRole).toString());
+      return;
+    default:
+      QListWidget::keyPressEvent(event);
+      return;
+  }
 }
 
 bool FolderList::setPath(const QString& folder) {
@@ -206,12 +282,14 @@ bool FolderList::setPath(const QString& folder) {
     item->setData(Qt::UserRole, at);
     ++depth;
   }
-  setCurrentRow(count() - 1);
+  folder_row_ = count() - 1;
+  setCurrentRow(folder_row_);
   for (const QString& name : subfolders) {
     auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + name, this);
     item->setData(Qt::UserRole, dir.filePath(name));
   }
   path_ = target;
+  WatchOnly(watcher_, path_);
   return true;
 }
 
@@ -227,10 +305,12 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (item->isSelected()) Q_EMIT fileClicked(item->text());
   });
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Refresh(true); });
 }
 
 void FileList::setFolder(const QString& folder) {
   folder_ = folder;
+  WatchOnly(watcher_, folder_);
   Refresh();
 }
 
@@ -253,16 +333,24 @@ void FileList::ShowSelected(const QString& name) {
   scrollToItem(items.first());
 }
 
-void FileList::Refresh() {
+void FileList::Refresh(bool keep_current) {
   QDir dir(folder_);
   dir.setNameFilters({ToQtWildcard(pattern_)});
   dir.setFilter(QDir::Files);
   dir.setSorting(QDir::Name | QDir::IgnoreCase);
   const QStringList names = dir.entryList();
+  const QListWidgetItem* current = keep_current ? currentItem() : nullptr;
+  const QString kept = current != nullptr ? current->text() : QString();
+  const bool was_selected = current != nullptr && current->isSelected();
   const QSignalBlocker quiet(this);  // refilling is no selection by the user
   clear();
   addItems(names);
   setCurrentRow(-1);
+  if (const QList<QListWidgetItem*> again = findItems(kept, Qt::MatchExactly);
+      !kept.isEmpty() && !again.isEmpty()) {
+    setCurrentItem(again.first(), was_selected ? QItemSelectionModel::ClearAndSelect
+                                               : QItemSelectionModel::NoUpdate);
+  }
 }
 
 }  // namespace gbtrox::window

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QString>
@@ -53,7 +54,9 @@ class PathLabel : public QLabel {
 // the fingertip.
 QCursor PointingHandCursor();
 
-// The machine's mounted volumes by their root folders.
+// The machine's mounted volumes by their root folders. The list is read
+// again when it opens and when the window is activated (Refresh), so that
+// a volume mounted or taken away meanwhile shows as it is.
 class DriveList : public QComboBox {
   Q_OBJECT
  public:
@@ -64,6 +67,11 @@ class DriveList : public QComboBox {
   void setDrive(const QString& drive);
   // The listed volume that holds the folder.
   QString DriveOf(const QString& folder) const;
+  // Reads the mounted volumes again; the drive shown stays shown while it
+  // is mounted, and no change of drive is reported.
+  void Refresh();
+
+  void showPopup() override;
 
  Q_SIGNALS:
   void gotFocus();
@@ -74,7 +82,11 @@ class DriveList : public QComboBox {
 
 // The folders of one volume as an indented tree: the chain from the volume's
 // root down to the current folder, then the current folder's subfolders. A
-// double-click opens a folder.
+// double-click opens a folder; so do Space and Right on the selected one,
+// and Left and Backspace open the parent. Enter is left to the window. The
+// list follows the current folder as it changes on the disk; a current
+// folder that goes away gives way to the nearest folder above it that is
+// still there (pathChanged).
 class FolderList : public QListWidget {
   Q_OBJECT
  public:
@@ -87,11 +99,23 @@ class FolderList : public QListWidget {
  Q_SIGNALS:
   void pathChanged();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  // Moves to the folder as the user asked; pathChanged when it could.
+  void Open(const QString& folder);
+  // The folder changed on the disk.
+  void FollowDisk();
+
   QString path_;
+  int folder_row_ = -1;  // the current folder's item, the last of the chain
+  QFileSystemWatcher watcher_;
 };
 
-// The files of one folder that match a pattern.
+// The files of one folder that match a pattern, as they are on the disk: a
+// file made or removed there shows at once; the selected file stays
+// selected while it is there.
 class FileList : public QListWidget {
   Q_OBJECT
  public:
@@ -110,10 +134,13 @@ class FileList : public QListWidget {
   void fileClicked(const QString& name);
 
  private:
-  void Refresh();
+  // Lists the folder again; keep_current keeps the file the list stood on
+  // (when the disk changed, not when the folder or pattern did).
+  void Refresh(bool keep_current = false);
 
   QString folder_;
   QString pattern_ = QStringLiteral("*.gb");
+  QFileSystemWatcher watcher_;
 };
 
 }  // namespace gbtrox::window

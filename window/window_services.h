@@ -21,8 +21,9 @@ class WindowServices {
   virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                   const QString& filter);
 
-  // Hands an address to the desktop's own opener and returns at once.
-  virtual void OpenAddress(const QUrl& address);
+  // Hands an address to the desktop's own opener and returns at once;
+  // false where the desktop has no opener to hand it to.
+  virtual bool OpenAddress(const QUrl& address);
 };
 
 }  // namespace gbtrox::window

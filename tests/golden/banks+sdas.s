@@ -10,11 +10,14 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank ends in a check of its length, so a bank that an edit makes longer
+; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.
 
 ; Bank 00: file offset 000000-003FFF, CPU address 0000-3FFF
 	.area	_BANK00 (ABS)
 	.org	0x0000
 BANK00 = 0x0000
+BANK00$:
 B00_0000:
 	jp	B00_0150-BANK00
 B00_0003:
@@ -5487,9 +5490,13 @@ B00_3F8A:
 	.db	0xC3	; an instruction that would run over the bank's end
 
 ; Bank 01: file offset 004000-007FFF, CPU address 4000-7FFF when switched in
+	.ifgt	. - BANK00$ - 0x4000
+	B00_is_longer_than_16_KiB	; an edit made bank 00 run into the next one
+	.endif
 	.area	_BANK01 (ABS)
 	.org	0x14000
 BANK01 = 0x10000
+BANK01$:
 B01_4000:
 	nop
 	ld	b,b
@@ -10975,9 +10982,13 @@ B01_7FFF:
 	ret
 
 ; Bank 02: file offset 008000-00803F, CPU address 4000-403F when switched in
+	.ifgt	. - BANK01$ - 0x4000
+	B01_is_longer_than_16_KiB	; an edit made bank 01 run into the next one
+	.endif
 	.area	_BANK02 (ABS)
 	.org	0x24000
 BANK02 = 0x20000
+BANK02$:
 B02_4000:
 	jr	B02_4000
 	jp	B02_4005-BANK02

@@ -9,6 +9,8 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank begins with its .org, so a bank that an edit makes longer than
+; 16 KiB stops the assembler ("attempt to move .org backwards").
 	.text
 
 ; Bank 00: file offset 000000-00014F, CPU address 0000-014F

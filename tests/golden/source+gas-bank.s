@@ -9,6 +9,8 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank begins with its .org, so a bank that an edit makes longer than
+; 16 KiB stops the assembler ("attempt to move .org backwards").
 	.text
 
 ; Bank 00: file offset 000000-000151, CPU address 0000-0151
@@ -237,7 +239,7 @@ B00_00E0:
 	.db	0x00,0x00,0x00	; 00:013C
 	.db	0x00,0x00,0x00,0x00	; 00:013F cartridge header, Manufacturer code: none
 	.db	0x00	; 00:0143 cartridge header, CGB flag: 00 (no CGB functions)
-	.db	0x00,0x00	; 00:0144 cartridge header, New licensee code:  (unknown)
+	.db	0x00,0x00	; 00:0144 cartridge header, New licensee code: 00 00 (unknown)
 	.db	0x00	; 00:0146 cartridge header, SGB flag: 00 (no SGB functions)
 	.db	0x00	; 00:0147 cartridge header, Cartridge type: 00 (ROM ONLY)
 	.db	0x10	; 00:0148 cartridge header, ROM size: 10 (unknown); the file has 338 bytes

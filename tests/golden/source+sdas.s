@@ -10,11 +10,14 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank ends in a check of its length, so a bank that an edit makes longer
+; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.
 	.area	_ROM (ABS)
 
 ; Bank 00: file offset 000000-000151, CPU address 0000-0151
 	.org	0x0000
 BANK00 = 0x0000
+BANK00$:
 B00_0000:
 	ld	a,#0x05
 	ld	(0xC000),a
@@ -236,7 +239,7 @@ B00_00E0:
 	.db	0x00,0x00,0x00
 	.db	0x00,0x00,0x00,0x00	; cartridge header, Manufacturer code: none
 	.db	0x00	; cartridge header, CGB flag: 00 (no CGB functions)
-	.db	0x00,0x00	; cartridge header, New licensee code:  (unknown)
+	.db	0x00,0x00	; cartridge header, New licensee code: 00 00 (unknown)
 	.db	0x00	; cartridge header, SGB flag: 00 (no SGB functions)
 	.db	0x00	; cartridge header, Cartridge type: 00 (ROM ONLY)
 	.db	0x10	; cartridge header, ROM size: 10 (unknown); the file has 338 bytes

@@ -9,6 +9,8 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank begins with its .org, so a bank that an edit makes longer than
+; 16 KiB stops the assembler ("attempt to move .org backwards").
 	.text
 ; Names that are no label here, as the CPU addresses they stand for.
 wCounter = 0xC000

@@ -10,6 +10,8 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank ends in a check of its length, so a bank that an edit makes longer
+; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.
 	.area	_ROM (ABS)
 ; Names that are no label here, as the CPU addresses they stand for.
 wCounter = 0xC000
@@ -100,6 +102,7 @@ IE = 0xFFFF
 ; Bank 00: file offset 000000-00004D, CPU address 0000-004D
 	.org	0x0000
 BANK00 = 0x0000
+BANK00$:
 Top:
 	jp	L_start-BANK00
 	jr	Top

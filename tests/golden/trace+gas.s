@@ -9,6 +9,8 @@
 ; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names
 ; a label of its own bank plainly, one in bank 00 from a switched bank nn as
 ; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.
+; Each bank begins with its .org, so a bank that an edit makes longer than
+; 16 KiB stops the assembler ("attempt to move .org backwards").
 	.text
 
 ; Bank 00: file offset 000000-00019F, CPU address 0000-019F
@@ -60,7 +62,7 @@ BANK00 = .
 	.db	0x00,0x00,0x00
 	.db	0x00,0x00,0x00,0x00	; cartridge header, Manufacturer code: none
 	.db	0x00	; cartridge header, CGB flag: 00 (no CGB functions)
-	.db	0x00,0x00	; cartridge header, New licensee code:  (unknown)
+	.db	0x00,0x00	; cartridge header, New licensee code: 00 00 (unknown)
 	.db	0x00	; cartridge header, SGB flag: 00 (no SGB functions)
 	.db	0x00	; cartridge header, Cartridge type: 00 (ROM ONLY)
 	.db	0x10	; cartridge header, ROM size: 10 (unknown); the file has 416 bytes
