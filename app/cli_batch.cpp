@@ -23,9 +23,9 @@
 #include "app/cli_messages.h"
 #include "app/cli_request.h"
 #include "app/cli_signals.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
+#include "base/sized_thread.h"
 #include "run/run.h"
-#include "run/sized_thread.h"
 
 namespace gbtrox::cli {
 
@@ -94,8 +94,11 @@ std::vector<Job> PlanJobs(const CliOptions& options) {
   std::unordered_map<std::string, std::string> owners;
   for (const std::string& rom : options.operands) {
     const std::filesystem::path name = std::filesystem::path(rom).filename().replace_extension();
-    Job job{rom, (std::filesystem::path(options.output_dir) / name).string() +
-                    OutputExtension(options.output), {}, {}};
+    Job job{rom,
+            (std::filesystem::path(options.output_dir) / name).string() +
+                std::string(OutputExtension(options.output)),
+            {},
+            {}};
     const auto [owner, fresh] = owners.try_emplace(job.listing, rom);
     if (!fresh) job.taken_by = owner->second;
     jobs.push_back(std::move(job));

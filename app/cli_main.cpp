@@ -11,7 +11,7 @@
 #include "app/cli_progress.h"
 #include "app/cli_request.h"
 #include "app/cli_signals.h"
-#include "core/version.h"
+#include "base/version.h"
 #include "run/run.h"
 
 using namespace gbtrox::cli;

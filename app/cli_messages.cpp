@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/cli_signals.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
 
 namespace gbtrox::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_status.h"
+#include "base/run_status.h"
 
 namespace gbtrox::cli {
 

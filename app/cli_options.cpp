@@ -3,9 +3,11 @@
 #include "app/cli_help.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/cli_request.h"
-#include "run/path_text.h"
+#include "base/path_text.h"
 
 namespace gbtrox::cli {
 

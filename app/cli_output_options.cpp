@@ -40,11 +40,18 @@ std::string CheckOutputChoice(const OutputChoice& choice, std::size_t operand_co
   return {};
 }
 
+std::string_view OutputExtension(const OutputChoice& choice) {
+  const Dialect* dialect = FindDialect(choice.syntax);
+  return dialect != nullptr ? dialect->file_extension : ".txt";
+}
+
 void ApplyOutputChoice(const OutputChoice& choice, RunRequest& request) {
   request.bank_address = choice.bank_address;
   request.trace = choice.trace;
-  if (choice.syntax == "gas") request.output = OutputKind::GasSource;
-  if (choice.syntax == "sdas") request.output = OutputKind::SdasSource;
+  if (const Dialect* dialect = FindDialect(choice.syntax)) {
+    request.output = OutputKind::Source;
+    request.syntax = dialect;
+  }
   if (choice.header) {
     request.output = OutputKind::HeaderReport;
     request.listing_fd = STDOUT_FILENO;

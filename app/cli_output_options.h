@@ -5,13 +5,14 @@
 #include <CLI/CLI.hpp>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "run/run_request.h"
 
 namespace gbtrox::cli {
 
 struct OutputChoice {
-  std::string syntax;  // "", "gas" or "sdas"
+  std::string syntax;  // empty, or the name of a dialect
   bool bank_address = false;
   bool header = false;
   bool trace = false;
@@ -34,8 +35,6 @@ inline bool ShowsProgress(const RunRequest& request) {
 }
 
 // The extension of the files --output-dir makes for this choice.
-inline const char* OutputExtension(const OutputChoice& choice) {
-  return choice.syntax.empty() ? ".txt" : ".s";
-}
+std::string_view OutputExtension(const OutputChoice& choice);
 
 }  // namespace gbtrox::cli

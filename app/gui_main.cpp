@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/gui_signals.h"
-#include "core/version.h"
+#include "base/run_status.h"
+#include "base/version.h"
 #include "run/run_files.h"
-#include "run/run_status.h"
 #include "window/deassembler.h"
 
 namespace {

@@ -12,30 +12,13 @@ import statistics
 import subprocess
 import sys
 
+from bench_common import remove, timed
+
 OBJDUMP = "z80-unknown-coff-objdump"
 AS = "z80-unknown-coff-as"
 
 
 MEASURE = None  # the small process timer, set from the command line
-
-
-def timed(argv, stdout_path=None):
-    """Runs argv once through the timer; returns (wall seconds, peak resident MiB)."""
-    prefix = [MEASURE] + (["--stdout", stdout_path] if stdout_path else [])
-    done = subprocess.run(prefix + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                          text=True)
-    if done.returncode != 0:
-        sys.exit(f"{argv[0]} exited with {done.returncode}: {done.stderr}")
-    wall, peak_kib = done.stderr.split()[-2:]
-    return float(wall), int(peak_kib) / 1024.0
-
-
-def remove(path):
-    """Removes path and settles the page cache, so that no command is timed
-    while the kernel writes back what an earlier one left dirty."""
-    if os.path.exists(path):
-        os.remove(path)
-    os.sync()
 
 
 def measure(cli, rom, work, rounds, with_objdump):
@@ -45,17 +28,18 @@ def measure(cli, rom, work, rounds, with_objdump):
     ours, overs, copies, peaks, objdumps = [], [], [], [], []
     for _ in range(rounds + 1):  # the first round only warms the caches
         remove(listing)
-        wall, peak = timed([cli, "--quiet", rom, listing])
-        ours.append(wall)
-        peaks.append(peak)
+        run = timed(MEASURE, [cli, "--quiet", rom, listing])
+        ours.append(run.wall)
+        peaks.append(run.peak)
         # The same again over the listing just written, which the run empties.
         os.sync()
-        overs.append(timed([cli, "--quiet", rom, listing])[0])
+        overs.append(timed(MEASURE, [cli, "--quiet", rom, listing]).wall)
         remove(copy)
-        copies.append(timed(["cp", listing, copy])[0])
+        copies.append(timed(MEASURE, ["cp", listing, copy]).wall)
         if with_objdump:
             remove(dumped)
-            objdumps.append(timed([OBJDUMP, "-b", "binary", "-m", "gbz80", "-D", rom], dumped)[0])
+            objdumps.append(
+                timed(MEASURE, [OBJDUMP, "-b", "binary", "-m", "gbz80", "-D", rom], dumped).wall)
     listing_mib = os.path.getsize(listing) / (1 << 20)
     for path in (listing, copy, dumped):
         remove(path)
@@ -80,14 +64,14 @@ def measure_source(cli, rom, work, rounds):
     walls, peaks = [], []
     for _ in range(rounds + 1):
         remove(source)
-        wall, peak = timed([cli, "--quiet", "--syntax", "gas", rom, source])
-        walls.append(wall)
-        peaks.append(peak)
+        run = timed(MEASURE, [cli, "--quiet", "--syntax", "gas", rom, source])
+        walls.append(run.wall)
+        peaks.append(run.peak)
     result = {"ours": statistics.median(walls[1:]), "peak": max(peaks[1:]),
               "source_mib": os.path.getsize(source) / (1 << 20), "as": None}
     if shutil.which(AS) is not None:
         obj = os.path.join(work, "source.o")
-        result["as"] = timed([AS, "-march=gbz80", "-o", obj, source])[0]
+        result["as"] = timed(MEASURE, [AS, "-march=gbz80", "-o", obj, source]).wall
         remove(obj)
     remove(source)
     return result

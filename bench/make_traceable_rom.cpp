@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "decoder/control_flow.h"
 #include "decoder/instruction_fields.h"
+#include "decoder/tables.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::size_t PutInstruction(std::vector<std::uint8_t>& rom, std::size_t at, std::
   std::uint8_t opcode;
   do {
     opcode = static_cast<std::uint8_t>(random());
-  } while (gbtrox::kFlowTable[opcode].kind != gbtrox::FlowKind::None);
+  } while (gbtrox::PrimaryTable[opcode].Flow != gbtrox::FlowKind::None);
   rom[at++] = opcode;
   for (int i = 1; i < gbtrox::InstructionLength(opcode); ++i) {
     rom[at++] = static_cast<std::uint8_t>(random());

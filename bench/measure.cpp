@@ -1,7 +1,8 @@
-// Runs a command and prints its wall time in seconds and its peak resident
-// memory in KiB on one line to standard error. The command is started from
-// this small process, so the peak is the command's own and not that of a
-// larger parent it was forked from.
+// Runs a command and prints, on one line to standard error, its wall time,
+// its user and system processor times in seconds and its peak resident
+// memory in KiB. The command is started from this small process, so the
+// peak is the command's own and not that of a larger parent it was forked
+// from.
 // Usage: measure [--stdout FILE] COMMAND [ARG ...]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,6 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
@@ -40,6 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  std::fprintf(stderr, "%.6f %ld\n", wall.count(), usage.ru_maxrss);
+  std::fprintf(stderr, "%.6f %.6f %.6f %ld\n", wall.count(), Seconds(usage.ru_utime),
+               Seconds(usage.ru_stime), usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }

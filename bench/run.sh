@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds GB Trox for speed and runs the listing benchmark.
+# Builds GB Trox for speed and runs the benchmarks: the listing against cp
+# and objdump, the trace, and every mode and the batch against the listing.
 # Usage: bench/run.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,3 +14,5 @@ python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make
 python3 bench/trace_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
   build/bench/bench/make_traceable_rom build/bench/bench/trace_time build/bench/bench/measure \
   "$work" "${1:-11}"
+python3 bench/modes_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
+  build/bench/bench/make_traceable_rom build/bench/bench/measure "$work" "${1:-5}"

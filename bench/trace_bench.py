@@ -14,21 +14,7 @@ import statistics
 import subprocess
 import sys
 
-
-def timed(measure, argv):
-    """Runs argv once through the timer; returns (wall seconds, peak resident MiB)."""
-    done = subprocess.run([measure] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                          text=True)
-    if done.returncode != 0:
-        sys.exit(f"{argv[0]} exited with {done.returncode}: {done.stderr}")
-    wall, peak_kib = done.stderr.split()[-2:]
-    return float(wall), int(peak_kib) / 1024.0
-
-
-def remove(path):
-    if os.path.exists(path):
-        os.remove(path)
-    os.sync()
+from bench_common import remove, timed
 
 
 def main():
@@ -48,11 +34,11 @@ def main():
         traced, linear, peaks = [], [], []
         for _ in range(rounds + 1):
             remove(listing)
-            wall, peak = timed(measure, [cli, "--quiet", "--trace", rom, listing])
-            traced.append(wall)
-            peaks.append(peak)
+            run = timed(measure, [cli, "--quiet", "--trace", rom, listing])
+            traced.append(run.wall)
+            peaks.append(run.peak)
             remove(listing)
-            linear.append(timed(measure, [cli, "--quiet", rom, listing])[0])
+            linear.append(timed(measure, [cli, "--quiet", rom, listing]).wall)
         remove(listing)
         remove(rom)
         median = lambda values: statistics.median(values[1:])

@@ -17,13 +17,4 @@ std::uint8_t ComputeHeaderChecksum(std::span<const std::uint8_t> rom) {
   return sum;
 }
 
-std::uint16_t ComputeGlobalChecksum(std::span<const std::uint8_t> rom) {
-  std::uint16_t sum = 0;
-  for (std::size_t offset = 0; offset < rom.size(); ++offset) {
-    if (offset == 0x14E || offset == 0x14F) continue;
-    sum = static_cast<std::uint16_t>(sum + rom[offset]);
-  }
-  return sum;
-}
-
 }  // namespace gbtrox

@@ -70,7 +70,4 @@ inline constexpr std::array<std::uint8_t, 48> kBootLogo{
 // The checksum over 0134-014C that the boot ROM checks: x = x - byte - 1.
 std::uint8_t ComputeHeaderChecksum(std::span<const std::uint8_t> rom);
 
-// The sum of every byte of the ROM but the two of the global checksum.
-std::uint16_t ComputeGlobalChecksum(std::span<const std::uint8_t> rom);
-
 }  // namespace gbtrox

@@ -47,7 +47,35 @@ bool IsCodeCharacter(std::uint8_t byte) {
 
 }  // namespace
 
-std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> rom) {
+void CartridgeHeader::Read(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  const auto first = static_cast<std::size_t>(offset);
+  for (std::size_t i = 0; first + i < kHeaderEnd && i < bytes.size(); ++i) {
+    header_[first + i] = bytes[i];
+  }
+  // The global checksum leaves out its own two bytes, 014E and 014F.
+  std::uint32_t sum = 0;
+  for (const std::uint8_t byte : bytes) sum += byte;
+  for (const std::size_t own : {std::size_t{0x14E}, std::size_t{0x14F}}) {
+    if (own >= first && own - first < bytes.size()) sum -= bytes[own - first];
+  }
+  global_sum_ = static_cast<std::uint16_t>(global_sum_ + sum);
+  rom_size_ = std::max(rom_size_, offset + static_cast<std::int64_t>(bytes.size()));
+}
+
+void CartridgeHeader::Add(const CartridgeHeader& part) {
+  for (std::size_t i = 0; i < header_.size(); ++i) header_[i] |= part.header_[i];
+  global_sum_ = static_cast<std::uint16_t>(global_sum_ + part.global_sum_);
+  rom_size_ = std::max(rom_size_, part.rom_size_);
+}
+
+CartridgeHeader HeaderOf(std::span<const std::uint8_t> rom) {
+  CartridgeHeader header;
+  header.Read(rom);
+  return header;
+}
+
+std::string HeaderFieldValue(HeaderField field, const CartridgeHeader& header) {
+  const std::span<const std::uint8_t> rom = header.bytes();
   const std::uint8_t cgb = rom[0x143];
   switch (field) {
     case HeaderField::EntryPoint:
@@ -87,9 +115,9 @@ std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> ro
     case HeaderField::RomSize: {
       const RomSizeCode size = RomSizeOf(rom[0x148]);
       std::string value = Coded(rom[0x148], size.text);
-      const std::string file_size = std::to_string(rom.size());
+      const std::string file_size = std::to_string(header.rom_size());
       if (size.bytes == 0) return value + "; the file has " + file_size + " bytes";
-      if (static_cast<std::int64_t>(rom.size()) == size.bytes) {
+      if (header.rom_size() == size.bytes) {
         return value + "; the file's size agrees";
       }
       return value + "; the file has " + file_size + " bytes, which does not agree";
@@ -106,12 +134,12 @@ std::string HeaderFieldValue(HeaderField field, std::span<const std::uint8_t> ro
       return Checked(rom[0x14D], ComputeHeaderChecksum(rom), 2);
     case HeaderField::GlobalChecksum:
       return Checked(static_cast<std::uint16_t>(rom[0x14E] << 8 | rom[0x14F]),
-                     ComputeGlobalChecksum(rom), 4);
+                     header.global_sum(), 4);
   }
   return {};
 }
 
-std::string HeaderReport(std::span<const std::uint8_t> rom) {
+std::string HeaderReport(const CartridgeHeader& header) {
   // The order of the report: what a cartridge is, then its checks.
   constexpr HeaderField kOrder[] = {
       HeaderField::Title,         HeaderField::ManufacturerCode, HeaderField::CgbFlag,
@@ -126,7 +154,7 @@ std::string HeaderReport(std::span<const std::uint8_t> rom) {
                                     [field](const HeaderFieldPlace& p) { return p.field == field; });
     report += place->name;
     report += ": ";
-    report += HeaderFieldValue(field, rom);
+    report += HeaderFieldValue(field, header);
     report += '\n';
   }
   return report;

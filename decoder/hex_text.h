@@ -40,6 +40,28 @@ constexpr char* WriteHex(std::uint64_t value, int min_digits, char* out) {
   return out;
 }
 
+// A value of up to 16 bits as exactly four digits, from the pairs table.
+constexpr char* WriteHex4(std::uint16_t value, char* out) {
+  const ByteField high = kHexPairs[value >> 8];
+  const ByteField low = kHexPairs[value & 0xFF];
+  out[0] = high[0];
+  out[1] = high[1];
+  out[2] = low[0];
+  out[3] = low[1];
+  return out + 4;
+}
+
+// A value in at least min_digits digits, the common case of two digits for
+// a byte from the pairs table.
+constexpr char* WriteHexAtLeast(std::uint64_t value, int min_digits, char* out) {
+  if (min_digits == 2 && value < 0x100) {
+    out[0] = kHexPairs[value][0];
+    out[1] = kHexPairs[value][1];
+    return out + 2;
+  }
+  return WriteHex(value, min_digits, out);
+}
+
 // A relative jump target: four digits at least, more when the target needs
 // them. A target before the start of the file is written as "-" and the
 // digits of its distance from offset 0.

@@ -41,11 +41,61 @@ struct TableText {
   constexpr std::string_view view() const { return {chars.data(), size}; }
 };
 
-// One row of the primary opcode table.
+// What the value an instruction carries is, for the outputs that name it,
+// follow it or spell it their own way. The form says how many bytes it
+// takes; the kind says what they mean.
+enum class OperandKind : std::uint8_t {
+  None,         // no value: the text alone
+  Immediate8,   // a byte taken as it is (ld b,n; add a,n)
+  Immediate16,  // a word taken as it is (ld bc,nnnn)
+  Address16,    // the address of memory read or written (ld (nnnn),a; ld (nnnn),sp)
+  HighPage8,    // the offset n of the address FF00 + n (ld (FF00+n),a)
+  Offset8,      // a signed offset added to sp (add sp,d; ld hl,sp+d)
+  Jump16,       // the CPU address jp or call goes to
+  Relative8,    // the signed distance jr goes from the next instruction
+  Vector,       // rst: a call to the address its opcode names (Vector)
+  CbSelector,   // the byte after CB that selects the second page's instruction
+  StopByte,     // the byte after stop, neither read nor shown
+};
+
+// Where the CPU goes after an instruction.
+enum class FlowKind : std::uint8_t {
+  None,               // on to the next instruction
+  Jump,               // to its target only (jr, jp)
+  ConditionalJump,    // to its target or on
+  Call,               // to its target, and on once it returns
+  ConditionalCall,    // to its target or on
+  Restart,            // rst: a call to the vector in the record
+  Return,             // ret, reti: back to a caller unknown here
+  ConditionalReturn,  // back, or on
+  JumpIndirect,       // jp hl: to a target unknown here
+  Stop,               // stop
+  Halt,               // halt: on, once an interrupt wakes the CPU
+  Undefined,          // a value the CPU does not define
+};
+
+// One row of the primary opcode table: the record of one opcode, with
+// everything an output needs. The listing's text is Before, the operand
+// as Form writes it, and After; the other outputs derive their spellings
+// from Operand, and the tracer follows Flow.
 struct OpcodeEntry {
   TableText Before;
   OperandForm Form = OperandForm::NoOperand;
   TableText After;
+  OperandKind Operand = OperandKind::None;
+  FlowKind Flow = FlowKind::None;
+  std::uint8_t Vector = 0;  // the address rst calls
+
+  // The mnemonic: the text up to its first blank ("jp" of "jp   nz,"); empty
+  // for the prefix CB, whose text is the second page's.
+  // (A loop of its own: the library's find is no constant expression for
+  // GCC under the sanitizers.)
+  constexpr std::string_view Mnemonic() const {
+    const std::string_view text = Before.view();
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != ' ') ++end;
+    return text.substr(0, end);
+  }
 };
 
 using ByteField = std::array<char, 2>;

@@ -1,6 +1,7 @@
 // Primary opcodes 40-BF: the one-byte register loads, halt, and the 8-bit
 // arithmetic and logic on the accumulator. Every row is NoOperand with an
-// empty After text, so a row gives only its complete instruction text.
+// empty After text and no operand, so a row gives only its complete
+// instruction text; every row but halt goes on to the next instruction.
 #pragma once
 
 #include <array>
@@ -25,7 +26,7 @@ inline constexpr std::array<OpcodeEntry, 0x80> kOpcodes40ToBF{{
     /* 68 */ {"ld   l,b", NoOperand, ""}, {"ld   l,c", NoOperand, ""}, {"ld   l,d", NoOperand, ""}, {"ld   l,e", NoOperand, ""},
     /* 6C */ {"ld   l,h", NoOperand, ""}, {"ld   l,l", NoOperand, ""}, {"ld   l,(hl)", NoOperand, ""}, {"ld   l,a", NoOperand, ""},
     /* 70 */ {"ld   (hl),b", NoOperand, ""}, {"ld   (hl),c", NoOperand, ""}, {"ld   (hl),d", NoOperand, ""}, {"ld   (hl),e", NoOperand, ""},
-    /* 74 */ {"ld   (hl),h", NoOperand, ""}, {"ld   (hl),l", NoOperand, ""}, {"halt", NoOperand, ""}, {"ld   (hl),a", NoOperand, ""},
+    /* 74 */ {"ld   (hl),h", NoOperand, ""}, {"ld   (hl),l", NoOperand, ""}, {"halt", NoOperand, "", OperandKind::None, FlowKind::Halt}, {"ld   (hl),a", NoOperand, ""},
     /* 78 */ {"ld   a,b", NoOperand, ""}, {"ld   a,c", NoOperand, ""}, {"ld   a,d", NoOperand, ""}, {"ld   a,e", NoOperand, ""},
     /* 7C */ {"ld   a,h", NoOperand, ""}, {"ld   a,l", NoOperand, ""}, {"ld   a,(hl)", NoOperand, ""}, {"ld   a,a", NoOperand, ""},
     /* 80 */ {"add  a,b", NoOperand, ""}, {"add  a,c", NoOperand, ""}, {"add  a,d", NoOperand, ""}, {"add  a,e", NoOperand, ""},

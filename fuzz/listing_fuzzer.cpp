@@ -15,8 +15,8 @@
 
 #include "decoder/decoder.h"
 #include "run/listing.h"
-#include "run/rom_reader.h"
 #include "run/run.h"
+#include "walk/rom_windows.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ std::string ListingOfTheRun(const std::uint8_t* data, std::size_t size,
 // that they begin within a few bytes of the end of the first read window.
 // Not 00, so that a byte left over from the first window shows.
 constexpr std::uint8_t kPadOpcode = 0x40;  // ld   b,b
-constexpr std::size_t kPadBefore = gbtrox::RomReader::kWindowSize - 4;
+constexpr std::size_t kPadBefore = gbtrox::kWindowSize - 4;
 constexpr std::size_t kLongestPad = kPadBefore + 3;
 
 // The lines of the longest pad, made line by line once for each choice of

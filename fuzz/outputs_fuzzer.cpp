@@ -108,9 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = size > 0 ? data[0] : 0;
   RunRequest request;
   const unsigned kind = flags & 3;
-  request.output = kind == 1 ? OutputKind::GasSource
-                   : kind == 2 ? OutputKind::SdasSource
-                               : OutputKind::Listing;
+  request.output = kind == 1 || kind == 2 ? OutputKind::Source : OutputKind::Listing;
+  request.syntax = kind == 2 ? &kSdasDialect : &kGasDialect;
   request.trace = (flags & 4) != 0;
   request.bank_address = (flags & 8) != 0 || kind == 3;
   const bool source = request.output != OutputKind::Listing;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const gbtrox::SymbolTable::Entry& entry : table.FileNames()) {
     if (!IsPortable(entry.name)) Fail("not portable", entry.name);
   }
-  const std::string written = table.WriteSym({});
+  const std::string written = table.WriteSym();
   if (written.find('\r') != std::string::npos) Fail("a CR written", written);
   gbtrox::SymFile again;
   try {

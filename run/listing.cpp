@@ -1,5 +1,6 @@
 #include "run/listing.h"
 
+#include "base/output_writer.h"
 #include "decoder/decoder.h"
 #include "decoder/memory_rom.h"
 
@@ -17,6 +18,11 @@ std::string ListingHeader(std::string_view rom_path, const ListingOptions& optio
   header += kLineEnd;
   header += kLineEnd;
   return header;
+}
+
+void WriteListingHeader(OutputWriter& out, std::string_view rom_path,
+                        const ListingOptions& options) {
+  out.Append(ListingHeader(rom_path, options));
 }
 
 OneByteInstructionColumns::OneByteInstructionColumns(const ListingOptions& options) {

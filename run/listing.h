@@ -14,6 +14,8 @@
 
 namespace gbtrox {
 
+class OutputWriter;
+
 // Which columns the header and the lines carry.
 struct ListingOptions {
   bool Hex = true;
@@ -33,6 +35,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The four header lines, each with its line end.
 std::string ListingHeader(std::string_view rom_path, const ListingOptions& options);
+
+// Writes them to the listing.
+void WriteListingHeader(OutputWriter& out, std::string_view rom_path,
+                        const ListingOptions& options);
 
 namespace detail {
 

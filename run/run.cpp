@@ -1,61 +1,34 @@
 #include "run/run.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "decoder/decoder.h"
-#include "run/listing_writer.h"
-#include "run/named_walk.h"
-#include "run/other_outputs.h"
-#include "run/path_text.h"
-#include "run/rom_reader.h"
+#include "base/output_writer.h"
+#include "base/path_text.h"
+#include "run/outputs.h"
 #include "run/run_files.h"
-#include "run/window_walk.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
+#include "walk/rom_windows.h"
 
 namespace gbtrox {
 
 namespace {
-
-// Returns the position of the first byte not listed: past the end of the
-// ROM, or where the walk stopped on request.
-std::int64_t WalkRom(RomReader& rom, std::int64_t rom_length, const ListingOptions& options,
-                     ListingWriter& out, ProgressReceiver* progress,
-                     const std::atomic<bool>* stop_requested) {
-  ListingLineFormatter formatter(options);
-  const OneByteInstructionColumns one_byte(options);
-  return WalkByWindows(rom, rom_length, out, progress, stop_requested,
-                       [&](const RomWindow& window, std::int64_t& position, char* cursor) {
-                         cursor = formatter.WriteOffsetColumns(position, cursor);
-                         const std::uint8_t opcode = window.ReadRomByte(position);
-                         if (one_byte.Has(opcode)) {
-                           position += 1;
-                           return one_byte.Write(opcode, cursor);
-                         }
-                         const DecodedInstruction instruction = DecodeInstruction(window, position);
-                         position += instruction.Length;
-                         return formatter.WriteInstructionColumns(instruction, cursor);
-                       });
-}
 
 // What a run holds from its preparation to its end.
 struct Run {
   RomFile rom;
   std::optional<ListingFile> listing;
   std::optional<ListingFile> sym_output;
-  std::optional<RomReader> reader;
-  std::optional<ListingWriter> out;
+  std::optional<FileWindows> windows;
+  std::optional<OutputWriter> out;
   SymbolTable names;
-  PreparedOutput output;
-  std::optional<MadeLabelMarks> marks;
+  std::unique_ptr<Output> output;
   RunResult result;  // what the analysis of an output found
 };
 
@@ -77,9 +50,10 @@ SymFile ReadSymbols(const RunRequest& request, const RomFile& rom, struct stat& 
 }
 
 // The first phase: every file opened and checked, the .sym read, the
-// output's reading and memory taken, the first read window read, and
-// nothing a user had changed yet. A failure or a stop here leaves every
-// output as it was (and removes one the run created).
+// output prepared (its first read window, a trace, a source's label pass,
+// the header), the output buffers and the writer thread taken, and nothing
+// a user had changed yet. A failure or a stop here leaves every output as
+// it was (and removes one the run created).
 void Prepare(const RunRequest& request, Run& run) {
   run.rom = OpenRom(request);
   CheckOutputCanBeMade(request, run.rom.length);
@@ -100,41 +74,26 @@ void Prepare(const RunRequest& request, Run& run) {
          {&listing.info(), "it is the listing"},
          {read_sym ? &sym_info : nullptr, "it is the symbol file being read"}}));
   }
-  run.reader.emplace(run.rom.fd, run.rom.length, request.rom_path);
-  if (!ReadsWholeRom(request) && run.rom.length > 0) run.reader->WindowAt(1);
-  run.out.emplace(listing.fd(), listing.name());
+  run.windows.emplace(run.rom.fd, run.rom.length, request.rom_path);
   run.names = SymbolTable(symbols, request.hardware_names, run.rom.length);
   symbols = {};
-  ThrowIfStoppedBeforeStart(request, request.stop);
-  if (!IsPlainListing(request)) {
-    run.output = PrepareOtherOutput(request, *run.reader, run.rom.length, run.names, run.result,
-                                    request.stop);
-  }
-  const bool source = request.output == OutputKind::GasSource ||
-                      request.output == OutputKind::SdasSource;
-  if (run.sym_output && !source) run.marks.emplace(run.rom.length);
-  ThrowIfStoppedBeforeStart(request, request.stop);
+  ThrowIfStoppedBeforeStart(request);
+  run.output = MakeOutput({request, *run.windows, run.names});
+  run.output->Prepare(run.result);
+  ThrowIfStoppedBeforeStart(request);
+  // Taken once what the output prepared is let go: a trace holds the ROM.
+  run.out.emplace(listing.fd(), listing.name());
 }
 
-// The second phase: the listing emptied and written. Returns the position
-// reached, past the ROM's end when the output is whole.
+// The second phase: the listing emptied and written. Returns the offset
+// reached, the ROM's length when the output is whole.
 std::int64_t Write(const RunRequest& request, Run& run, ProgressReceiver* progress) {
   run.listing->Start();
-  ListingWriter& out = *run.out;
+  OutputWriter& out = *run.out;
   if (run.listing->replaced_content()) out.WriteBackAsItGoes();
   if (progress != nullptr) progress->SetRange(0, 100);
-  MadeLabelMarks* marks = run.marks ? &*run.marks : nullptr;
   try {
-    if (!IsPlainListing(request)) {
-      return WriteOtherOutput(request, run.output, *run.reader, run.rom.length, out, progress,
-                              run.names, marks, request.stop);
-    }
-    WriteListingHeader(out, request.rom_path, request.options);
-    if (run.names.HasNames() || marks != nullptr) {
-      return WalkRomWithNames(*run.reader, run.rom.length, request.options, out, progress,
-                              run.names, marks, 0, request.stop);
-    }
-    return WalkRom(*run.reader, run.rom.length, request.options, out, progress, request.stop);
+    return run.output->Write(out, progress, request.stop);
   } catch (const RunFailure&) {
     out.FlushQuietly();
     throw;
@@ -155,7 +114,7 @@ void WriteSymbols(const RunRequest& request, Run& run) {
   const std::string complete = "; " + OutputName(request) + " is complete";
   std::string text;
   try {
-    text = run.names.WriteSym(run.marks ? run.marks->Labels() : run.output.source_made_labels);
+    text = run.output->SymText();
   } catch (const std::bad_alloc&) {
     ThrowFailure(kSymOutputNaming.write, name, std::system_category().message(ENOMEM) + complete);
   }
@@ -179,34 +138,27 @@ void WriteSymbols(const RunRequest& request, Run& run) {
 RunResult RunOnce(const RunRequest& request, ProgressReceiver* progress) {
   Run run;
   Prepare(request, run);
-  const std::int64_t end = Write(request, run, progress);
+  const std::int64_t reached = Write(request, run, progress);
   run.out->Flush();
   run.out.reset();  // the writer's thread and buffers, before the .sym is made
   if (const int error = run.listing->Close(); error != 0) {
     ThrowSystemFailure("Cannot close the listing", run.listing->name(), error);
   }
   run.rom.owned.Close();
-  if (end <= run.rom.length) {
+  if (reached < run.rom.length) {
     // A stopped run writes no .sym: its labels would be those of part of the ROM.
     std::string output = OutputName(request);
     output[0] = 'T';
     return {RunStatus::Stopped,
-            output + " is incomplete: stopped at ROM offset " + std::to_string(end - 1) + " of " +
+            output + " is incomplete: stopped at ROM offset " + std::to_string(reached) + " of " +
                 std::to_string(run.rom.length),
-            end - 1};
+            reached};
   }
   if (run.sym_output) WriteSymbols(request, run);
   return std::move(run.result);
 }
 
 }  // namespace
-
-std::int32_t ProgressStepFor(std::int64_t rom_length) {
-  std::int64_t step = rom_length / 100;
-  const std::int64_t rest = rom_length % 100;
-  if (rest > 50 || (rest == 50 && step % 2 != 0)) ++step;
-  return static_cast<std::int32_t>(step);
-}
 
 RunResult RunDisassembly(const RunRequest& request, ProgressReceiver* progress) {
   try {

@@ -4,49 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/progress.h"
+#include "base/run_status.h"
 #include "run/listing.h"
 #include "run/run_request.h"
-#include "run/run_status.h"
 
 namespace gbtrox {
-
-// Receives the progress of a run. Values start at 0 and grow by one at a
-// time; for ROMs of 5,250 bytes or less they can pass the maximum of 100,
-// and how to show that is the receiver's choice.
-class ProgressReceiver {
- public:
-  virtual ~ProgressReceiver() = default;
-  virtual void SetRange(int minimum, int maximum) = 0;
-  virtual void SetValue(int value) = 0;
-};
-
-// RomLength / 100, rounded to the nearest whole number, a half going to the
-// even neighbour.
-std::int32_t ProgressStepFor(std::int64_t rom_length);
-
-// The progress rule every walk of the ROM follows: after each line, if the
-// position has reached the threshold, the threshold moves on by one step and
-// the receiver gets the next count; at most once a line, however far the
-// line went past the threshold.
-class ProgressSteps {
- public:
-  ProgressSteps(std::int64_t rom_length, ProgressReceiver* receiver)
-      : step_(ProgressStepFor(rom_length)), receiver_(receiver) {}
-
-  void AfterLine(std::int64_t position) {
-    if (position >= threshold_) [[unlikely]] {
-      threshold_ += step_;
-      if (receiver_ != nullptr) receiver_->SetValue(count_);
-      ++count_;
-    }
-  }
-
- private:
-  std::int32_t step_;
-  ProgressReceiver* receiver_;
-  std::int64_t threshold_ = 0;
-  std::uint8_t count_ = 0;  // never above 149, see ProgressStepFor
-};
 
 // Opens the ROM, then the listing, writes the whole listing and closes both,
 // the listing first. Every way out closes what the run had opened; a failure

@@ -14,8 +14,8 @@
 #include <system_error>
 #include <utility>
 
-#include "run/path_text.h"
-#include "run/run_status.h"
+#include "base/path_text.h"
+#include "base/run_status.h"
 #include "symbols/sym_file.h"
 
 namespace gbtrox {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "run/run_request.h"
 
 namespace gbtrox {

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "run/listing.h"
+#include "source/dialect.h"
 
 namespace gbtrox {
 
 // What a run writes: the listing, an assembler source that rebuilds the
 // ROM, or the cartridge header in words.
-enum class OutputKind : std::uint8_t { Listing, GasSource, SdasSource, HeaderReport };
+enum class OutputKind : std::uint8_t { Listing, Source, HeaderReport };
 
 struct RunRequest {
   std::string rom_path;      // opened as given; written into the header as given
@@ -29,6 +30,8 @@ struct RunRequest {
   // it is true, ends after the whole lines made so far (RunStatus::Stopped).
   const std::atomic<bool>* stop = nullptr;
   OutputKind output = OutputKind::Listing;
+  // The syntax of a source (Source only; GNU as's when none is set).
+  const Dialect* syntax = nullptr;
   // Addresses as bank:address, and jump targets as the CPU address they
   // reach (listing and sources).
   bool bank_address = false;

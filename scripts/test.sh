@@ -2,8 +2,8 @@
 # Installs what is missing, then builds GB Trox with warnings as errors and
 # runs every test: once as built for use, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the tests of threads and signals (the
-# listing's writer, batches, stops) under ThreadSanitizer; and last the
-# window on a real X display.
+# output's writer, batches, stops, a source's label pass in parts) under
+# ThreadSanitizer; and last the window on a real X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh start test
@@ -21,12 +21,12 @@ cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs"
 
-echo "== the writer, batches and signals under ThreadSanitizer"
+echo "== the writer, batches, signals and the label pass under ThreadSanitizer"
 cmake --preset tsan
-cmake --build build/tsan -j"$jobs" --target gbtrox-cli core_tests
+cmake --build build/tsan -j"$jobs" --target gbtrox-cli engine_tests make_source_roms
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" \
-  -R '^(ListingWriter|FailureRunTest|RunFilesTest)[.]|^cli$'
+  -R '^(OutputWriter|FailureRunTest|RunFilesTest)[.]|^cli$|^source_roundtrip$'
 
 echo "== the window on an X display"
 unset QT_QPA_PLATFORM

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
-#include "source/bank_address.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -48,17 +49,13 @@ class LabelNames {
         return out + size;
       }
     }
-    const BankAddress where = BankAddressOf(offset);
-    *out++ = 'B';
-    out = WriteHex(where.bank, bank_digits_, out);
-    *out++ = '_';
-    return WriteHex(where.address, 4, out);
+    return WriteMadeLabelName(offset, bank_digits_, out);
   }
 
   // The symbol of a switched bank's shift, BANKnn (see the source's opening).
   char* WriteBankSymbol(std::uint32_t bank, char* out) const {
     std::memcpy(out, "BANK", 4);
-    return WriteHex(bank, bank_digits_, out + 4);
+    return WriteHexAtLeast(bank, bank_digits_, out + 4);
   }
 
   // The CPU address of the label at offset as both assemblers read it,

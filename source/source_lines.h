@@ -1,55 +1,21 @@
-// Lines of a source written straight into the listing's output buffers.
-// Each line begins where Begin says and has kListingLineRoom characters of
-// room; End puts its line feed.
+// Lines of a source written straight into the run's output buffers, each
+// ended by a line feed, and the small writers of the pieces of a line.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "base/output_writer.h"
 #include "decoder/hex_text.h"
-#include "run/listing_writer.h"
 
 namespace gbtrox {
 
-class SourceLines {
- public:
-  // The longest line a source writer makes.
-  static constexpr std::size_t kRoom = kListingLineRoom;
+// The longest line a source writer makes; a remark is cut to it.
+inline constexpr std::size_t kSourceLineRoom = 128;
+static_assert(kSourceLineRoom + 1 <= OutputWriter::kLineRoom);
 
-  explicit SourceLines(ListingWriter& out) : out_(out) { Refill(); }
-
-  char* Begin() {
-    if (cursor_ > last_line_start_) [[unlikely]] {
-      out_.Commit(cursor_);
-      Refill();
-    }
-    return cursor_;
-  }
-
-  void End(char* end) {
-    *end++ = '\n';
-    cursor_ = end;
-  }
-
-  // A whole line of text that may be longer than one line's room.
-  void Put(std::string_view text) {
-    out_.Commit(cursor_);
-    out_.Append(text);
-    Refill();
-  }
-
-  void Finish() { out_.Commit(cursor_); }
-
- private:
-  void Refill() {
-    cursor_ = out_.Reserve();
-    last_line_start_ = out_.LastLineStart();
-  }
-
-  ListingWriter& out_;
-  char* cursor_ = nullptr;
-  char* last_line_start_ = nullptr;
-};
+using SourceLines = OutputLines<LineEnd::Lf>;
 
 // Small writers of the pieces of a line; each returns the end of what it wrote.
 inline char* Put(char* out, std::string_view text) {
@@ -57,9 +23,9 @@ inline char* Put(char* out, std::string_view text) {
   return out + text.size();
 }
 
-inline char* PutHex(char* out, std::uint64_t value, int digits) {
-  out = Put(out, "0x");
-  return WriteHex(value, digits, out);
+// A hexadecimal number of at least `digits` digits after the syntax's prefix.
+inline char* PutHex(char* out, std::string_view prefix, std::uint64_t value, int digits) {
+  return WriteHex(value, digits, Put(out, prefix));
 }
 
 }  // namespace gbtrox

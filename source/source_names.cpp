@@ -4,7 +4,7 @@
 
 namespace gbtrox {
 
-void NameSourceLabels(const SymbolTable& symbols, CodeMap& map, LabelNames& labels) {
+void NameSourceLabels(const SymbolTable& symbols, LabelMap& map, LabelNames& labels) {
   const std::vector<SymbolTable::Entry>& names = symbols.FileNames();
   const std::vector<std::size_t>& by_offset = symbols.ByRomOffset();
   for (std::size_t i = 0; i < by_offset.size(); ++i) {
@@ -17,12 +17,15 @@ void NameSourceLabels(const SymbolTable& symbols, CodeMap& map, LabelNames& labe
   }
 }
 
-std::string SourceConstants(const SymbolTable& symbols, const CodeMap& map) {
+std::string SourceConstants(const SymbolTable& symbols, const LabelMap& map,
+                            const Dialect& dialect) {
   std::string text;
-  const auto define = [&text](std::string_view name, std::uint32_t value) {
+  const auto define = [&text, &dialect](std::string_view name, std::uint32_t value) {
     char digits[8];
+    text += dialect.constant_before;
     text += name;
-    text += " = 0x";
+    text += dialect.constant_between;
+    text += dialect.hex_prefix;
     text.append(digits, WriteHex(value, 4, digits));
     text += '\n';
   };
@@ -34,15 +37,6 @@ std::string SourceConstants(const SymbolTable& symbols, const CodeMap& map) {
     text = "; Names that are no label here, as the CPU addresses they stand for.\n" + text;
   }
   return text;
-}
-
-std::vector<MadeLabel> SourceMadeLabels(const SymbolTable& symbols, const CodeMap& map,
-                                        const LabelNames& labels) {
-  std::vector<MadeLabel> made;
-  map.ForEachLabel([&](std::int64_t offset) {
-    if (symbols.NameAtRomOffset(offset).empty()) made.push_back({offset, labels.Name(offset)});
-  });
-  return made;
 }
 
 }  // namespace gbtrox

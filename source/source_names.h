@@ -8,26 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "source/code_map.h"
+#include "source/dialect.h"
+#include "source/label_map.h"
 #include "source/label_names.h"
 #include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
 // Whether the name of the table at a ROM offset is written as a label.
-inline bool IsLabelName(const SymbolTable::Entry& entry, const CodeMap& map) {
+inline bool IsLabelName(const SymbolTable::Entry& entry, const LabelMap& map) {
   return entry.rom_offset >= 0 && entry.rom_offset < map.length() &&
-         map.IsInstructionStart(entry.rom_offset) && !map.IsData(entry.rom_offset);
+         map.IsInstructionStart(entry.rom_offset);
 }
 
 // Makes labels of the names at instruction starts, after FindLabels.
-void NameSourceLabels(const SymbolTable& symbols, CodeMap& map, LabelNames& labels);
+void NameSourceLabels(const SymbolTable& symbols, LabelMap& map, LabelNames& labels);
 
-// The definitions of the constants, one "Name = 0xADDR" line each.
-std::string SourceConstants(const SymbolTable& symbols, const CodeMap& map);
-
-// The labels of the source that the table does not name, for a written .sym.
-std::vector<MadeLabel> SourceMadeLabels(const SymbolTable& symbols, const CodeMap& map,
-                                        const LabelNames& labels);
+// The definitions of the constants, one "Name = 0xADDR" line each in the
+// dialect's form.
+std::string SourceConstants(const SymbolTable& symbols, const LabelMap& map,
+                            const Dialect& dialect);
 
 }  // namespace gbtrox

@@ -1,27 +1,32 @@
 #include "source/source_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include "base/path_text.h"
+#include "base/sized_thread.h"
 #include "cartridge/header_fields.h"
-#include "cartridge/header_report.h"
-#include "run/run.h"
-#include "source/bank_address.h"
-#include "source/jump_target.h"
+#include "decoder/bank_address.h"
+#include "decoder/decoder.h"
+#include "decoder/jump_target.h"
+#include "source/source_lines.h"
 #include "source/source_names.h"
 #include "symbols/symbol_table.h"
-#include "source/syntax_cb.h"
-#include "source/syntax_primary.h"
+#include "walk/rom_walk.h"
 
 namespace gbtrox {
 
 namespace {
 
-// A source for sdasgb of more than two banks puts each bank in an area of
-// its own at the linker address sdldgb maps to the bank: bank n at n:4000,
-// that is n * 10000h + 4000h.
-constexpr std::int64_t kOneAreaLimit = 2 * kBankSize;
 constexpr int kDataPerLine = 8;
 
 std::string_view ReasonText(DataReason reason) {
@@ -44,104 +49,259 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
-// A file name as a shell command line takes it: quoted when it holds more
-// than letters, digits and . _ / - +.
-std::string ShellWord(std::string_view name) {
-  const bool plain = !name.empty() && name.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789._/-+") == std::string_view::npos;
-  if (plain) return std::string(name);
-  std::string quoted = "'";
-  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+// Walks the ROM as a source sees it: the cartridge header 0100-014F (as
+// far as the ROM reaches) is data whatever it holds, and with a trace so is
+// every byte no path reaches.
+template <class Writer, class Labels>
+std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, Labels& labels,
+                           Writer& writer, ProgressReceiver* progress,
+                           const std::atomic<bool>* stop, WalkRange range) {
+  const std::int64_t length = windows.length();
+  const std::int64_t header_first = std::min(kHeaderStart, length);
+  const std::int64_t header_end = std::min(kHeaderEnd, length);
+  if (code == nullptr) {
+    const CodeOutside map(header_first, header_end);
+    return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
+  }
+  const CodeWhereSet map(*code, header_first, header_end);
+  return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
 }
 
-class ProgressSteps {
+// The label pass over a part of the ROM: every instruction start, and
+// every jump target in a known bank. A jump reaches its own bank or bank
+// 00, so a part without bank 00 keeps the targets there apart, for them to
+// be joined with the others' once every part is walked.
+class LabelFinder {
  public:
-  ProgressSteps(std::int64_t rom_length, ProgressReceiver* progress)
-      : step_(ProgressStepFor(rom_length)), progress_(progress) {}
+  LabelFinder(LabelMap& map, const WalkRange& part)
+      : map_(map), part_(part), bank0_targets_(part.first == 0 ? 0 : kBankSize) {}
 
-  // The walk has reached the 1-based position.
-  void Reached(std::int64_t position) {
-    if (position >= threshold_) [[unlikely]] {
-      threshold_ += step_;
-      if (progress_ != nullptr) progress_->SetValue(count_);
-      ++count_;
+  void BankStart(std::uint32_t) {}
+  void Label(const LabelRecord&, std::int64_t) {}
+  void Instruction(const InstructionRecord& instruction) {
+    map_.MarkInstructionStart(instruction.offset());
+    if (!IsJump(instruction.opcode)) return;
+    const JumpTarget target = JumpTargetOf(instruction.offset(), instruction.Fields(), map_.length());
+    if (target.offset < 0) return;
+    if (target.offset >= part_.first) {
+      map_.MarkJumpTarget(target.offset);
+    } else {
+      bank0_targets_.Set(target.offset);
+    }
+  }
+  void Data(const DataRecord&) {}
+  void WindowEnd() {}
+
+  // Puts the targets in bank 00 into the map; once the part of bank 00 is
+  // walked.
+  void JoinBank0Targets() const {
+    const std::int64_t end = bank0_targets_.size();
+    for (std::int64_t at = bank0_targets_.FindSet(0, end); at < end;
+         at = bank0_targets_.FindSet(at + 1, end)) {
+      map_.MarkJumpTarget(at);
     }
   }
 
  private:
-  std::int64_t step_;
-  std::int64_t threshold_ = 0;
-  int count_ = 0;
-  ProgressReceiver* progress_;
+  LabelMap& map_;
+  WalkRange part_;
+  ByteBits bank0_targets_;
 };
 
-class LabelFinder {
- public:
-  explicit LabelFinder(CodeMap& map) : map_(map) {}
-  void BankStart(std::uint32_t) {}
-  void Data(std::int64_t, std::int64_t, DataReason) {}
-  void Instruction(std::int64_t offset, const InstructionFields& fields) {
-    map_.MarkInstructionStart(offset);
-    if (!IsJump(fields.opcode)) return;
-    const JumpTarget target = JumpTargetOf(offset, fields, map_.length());
-    if (target.offset >= 0) map_.MarkJumpTarget(target.offset);
+// The bytes of a part of the ROM for the header's comments: the header's
+// own, and the global checksum's sum over the whole ROM.
+void ReadHeaderPart(FileWindows& windows, const WalkRange& part, CartridgeHeader& header) {
+  for (std::int64_t offset = part.first; offset < part.end; offset += kWindowSize) {
+    const RomWindow window = windows.At(offset);
+    header.Read(offset, {window.bytes, static_cast<std::size_t>(
+                                           std::min(kWindowSize, part.end - offset))});
+  }
+}
+
+// The label pass and the reading of the header, their parts done at once
+// on up to kLabelPassThreads threads: every bank begins afresh, so the
+// parts of a ROM are independent, and the instruction starts of each lie in
+// words of bits of its own.
+constexpr unsigned kLabelPassThreads = 4;
+
+void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
+                CartridgeHeader& header) {
+  const std::int64_t length = windows.length();
+  const std::int64_t windows_count = (length + kWindowSize - 1) / kWindowSize;
+  const unsigned wanted = std::min<unsigned>(
+      {kLabelPassThreads, std::max(1u, std::thread::hardware_concurrency()),
+       static_cast<unsigned>(std::max<std::int64_t>(1, windows_count / 4))});
+  const std::int64_t per_part = (windows_count + wanted - 1) / wanted * kWindowSize;
+  std::vector<WalkRange> parts;
+  for (std::int64_t first = 0; first < length; first += per_part) {
+    parts.push_back({first, std::min(length, first + per_part)});
+  }
+  if (parts.empty()) parts.push_back({0, 0});
+  std::vector<LabelFinder> finders;
+  for (const WalkRange& part : parts) finders.emplace_back(map, part);
+  std::vector<CartridgeHeader> headers(parts.size());
+  std::vector<std::exception_ptr> failures(parts.size());
+  const bool whole_header = length >= kHeaderEnd;
+  const auto walk_part = [&](std::size_t i, FileWindows& part_windows) {
+    try {
+      NoLabels none;
+      WalkForSource(part_windows, code, none, finders[i], nullptr, nullptr, parts[i]);
+      if (whole_header) ReadHeaderPart(part_windows, parts[i], headers[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::vector<FileWindows> part_windows;
+  part_windows.reserve(parts.size());
+  for (std::size_t i = 1; i < parts.size(); ++i) part_windows.push_back(windows.Another());
+  {
+    // The walk needs little of a stack; many runs at once each take these.
+    constexpr std::size_t kStack = 256 * 1024;
+    std::vector<std::unique_ptr<SizedThread>> helpers;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      try {
+        helpers.push_back(std::make_unique<SizedThread>(
+            kStack, [&walk_part, &part_windows, i] { walk_part(i, part_windows[i - 1]); }));
+      } catch (const std::system_error&) {
+        walk_part(i, part_windows[i - 1]);  // no thread to be had: this one walks it
+      }
+    }
+    walk_part(0, windows);
+  }  // joins the helpers
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  for (const LabelFinder& finder : finders) finder.JoinBank0Targets();
+  map.KeepLabelTargetsOnly();
+  for (const CartridgeHeader& part : headers) header.Add(part);
+}
+
+// A short text copied with one fixed-size move: the pieces every line of
+// a source is made of, taken from the dialect once per source.
+struct Piece {
+  static constexpr std::size_t kCapacity = 24;
+  std::array<char, kCapacity> chars{};
+  std::uint8_t size = 0;
+
+  Piece() = default;
+  explicit Piece(std::string_view first, std::string_view second = {}) {
+    const std::size_t total = std::min(first.size() + second.size(), kCapacity);
+    const std::size_t head = std::min(first.size(), total);
+    std::copy_n(first.begin(), head, chars.begin());
+    std::copy_n(second.begin(), total - head, chars.begin() + static_cast<std::ptrdiff_t>(head));
+    size = static_cast<std::uint8_t>(total);
   }
 
- private:
-  CodeMap& map_;
+  // out has kCapacity characters of room.
+  char* CopyTo(char* __restrict out) const {
+    std::memcpy(out, chars.data(), kCapacity);
+    return out + size;
+  }
+};
+
+// What the dialect writes before and after each opcode's operand, and its
+// prefixes: the instruction's line is made with fixed-size moves.
+struct Spellings {
+  explicit Spellings(const Dialect& dialect)
+      : hex_prefix(dialect.hex_prefix), immediate_prefix(dialect.immediate_prefix) {
+    for (std::size_t opcode = 0; opcode < 0x100; ++opcode) {
+      const SourceSyntax& row = dialect.primary[opcode];
+      operand[opcode] = row.operand;
+      if (row.operand == SourceOperand::None) {
+        before[opcode] = Piece("\t", std::string(row.before.view()) + std::string(row.after.view()));
+      } else {
+        before[opcode] = Piece("\t", row.before.view());
+        after[opcode] = Piece(row.after.view());
+      }
+      cb[opcode] = Piece("\t", dialect.cb[opcode].view());
+    }
+  }
+
+  std::array<SourceOperand, 0x100> operand;
+  // A tab, the mnemonic and any operand text before the value; the whole
+  // instruction where it has no value.
+  std::array<Piece, 0x100> before;
+  std::array<Piece, 0x100> after;
+  std::array<Piece, 0x100> cb;  // a tab and the instruction behind CB
+  Piece hex_prefix;
+  Piece immediate_prefix;
 };
 
 class Writer {
  public:
-  Writer(std::span<const std::uint8_t> rom, const CodeMap& map, const LabelNames& names,
-         const SourceOptions& options, ListingWriter& out, ProgressReceiver* progress)
-      : rom_(rom),
-        length_(static_cast<std::int64_t>(rom.size())),
+  Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
+         const CartridgeHeader& header, std::string_view constants, const SourceOptions& options,
+         OutputWriter& out)
+      : length_(rom_length),
         map_(map),
         names_(names),
+        header_(header),
+        constants_(constants),
         options_(options),
         dialect_(*options.dialect),
-        areas_per_bank_(dialect_.kind == SourceSyntaxKind::Sdas && length_ > kOneAreaLimit),
-        lines_(out),
-        progress_(length_, progress) {}
+        spellings_(dialect_),
+        lines_(out) {}
 
   void Opening();
   void BankStart(std::uint32_t bank);
-  void Instruction(std::int64_t offset, const InstructionFields& fields);
-  void Data(std::int64_t first, std::int64_t end, DataReason reason);
-  void Finish() { lines_.Finish(); }
+  void Label(const LabelRecord& label, std::int64_t item_offset);
+  GBTROX_ALWAYS_INLINE void Instruction(const InstructionRecord& instruction) {
+    const SourceOperand kind = spellings_.operand[instruction.opcode];
+    char* const start = lines_.Begin();
+    char* line;
+    if (kind == SourceOperand::None) [[likely]] {
+      line = spellings_.before[instruction.opcode].CopyTo(start);
+    } else if (kind == SourceOperand::Stop) [[unlikely]] {
+      Stop(instruction);
+      return;
+    } else {
+      line = WithOperand(instruction, start);
+    }
+    if (!options_.address_comments) [[likely]] {
+      lines_.End(line);
+      return;
+    }
+    EndLine(start, line, instruction.offset(), {});
+  }
+  void Data(const DataRecord& data);
+  void WindowEnd() { lines_.Commit(); }
 
  private:
-  // Where bank n's labels stand, less its CPU addresses.
-  std::int64_t BankShift(std::uint32_t bank) const {
-    if (bank == 0) return 0;
-    if (areas_per_bank_) return std::int64_t{bank} << 16;
-    return gbtrox::BankStart(bank) - kSwitchedBankBase;
+  // A hexadecimal number after the dialect's prefix, of two or four digits.
+  template <int kDigits>
+  char* Hex(char* __restrict out, std::uint64_t value) const {
+    static_assert(kDigits == 2 || kDigits == 4);
+    out = spellings_.hex_prefix.CopyTo(out);
+    if constexpr (kDigits == 4) {
+      std::memcpy(out, kHexPairs[(value >> 8) & 0xFF].data(), 2);
+      out += 2;
+    }
+    std::memcpy(out, kHexPairs[value & 0xFF].data(), 2);
+    return out + 2;
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const;
   void FurtherLabels(std::int64_t offset);
+  char* WithOperand(const InstructionRecord& instruction, char* out) const;
   char* Operand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* AddressComment(char* out, std::int64_t offset) const;
-  void Stop(std::int64_t offset);
-  void BankLengthCheck(std::uint32_t bank);
+  void Stop(const InstructionRecord& instruction);
   // Ends the line that begins at start: the address comment, when asked
   // for, and a remark.
   void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
-  void DataLines(std::int64_t first, std::int64_t end, std::string_view comment);
-  void HeaderData(std::int64_t first, std::int64_t end);
+  void DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
+                 std::string_view comment);
+  void HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end);
 
-  std::span<const std::uint8_t> rom_;
   std::int64_t length_;
-  const CodeMap& map_;
+  const LabelMap& map_;
   const LabelNames& names_;
+  const CartridgeHeader& header_;
+  std::string_view constants_;
   const SourceOptions& options_;
   const Dialect& dialect_;
-  bool areas_per_bank_;
+  const Spellings spellings_;
   SourceLines lines_;
-  ProgressSteps progress_;
 };
 
 void Writer::Opening() {
@@ -149,8 +309,7 @@ void Writer::Opening() {
   std::string text = "; Assembler source of the ROM \"" + CommentText(options_.rom_name) + "\", " +
                      std::to_string(length_) + " bytes in " + std::to_string(banks) +
                      (banks == 1 ? " bank" : " banks") + " of 16 KiB, for " +
-                     (dialect_.kind == SourceSyntaxKind::Gas ? "GNU as (gbz80)" : "sdasgb") +
-                     ".\n; Rebuild the ROM byte for byte with:\n";
+                     std::string(dialect_.assembler) + ".\n; Rebuild the ROM byte for byte with:\n";
   std::string_view commands = dialect_.rebuild_commands;
   while (!commands.empty()) {
     const std::size_t end = commands.find('\n');
@@ -164,22 +323,12 @@ void Writer::Opening() {
     text += ";   " + line + "\n";
     commands.remove_prefix(end + 1);
   }
-  text +=
-      ";\n"
-      "; Labels are named after their bank and CPU address: B01_4A2F is 4A2F in bank 01.\n"
-      "; BANKnn is where the labels of bank nn stand less their CPU addresses, so a\n"
-      "; jp or call names the CPU address of a label as Bnn_xxxx-BANKnn; a jr names\n"
-      "; a label of its own bank plainly, one in bank 00 from a switched bank nn as\n"
-      "; B00_xxxx-BANK00+BANKnn. Bytes that are no instruction are data, with the reason.\n";
-  text += dialect_.kind == SourceSyntaxKind::Gas
-              ? "; Each bank begins with its .org, so a bank that an edit makes longer than\n"
-                "; 16 KiB stops the assembler (\"attempt to move .org backwards\").\n"
-              : "; Each bank ends in a check of its length, so a bank that an edit makes longer\n"
-                "; than 16 KiB stops the assembler on the line Bnn_is_longer_than_16_KiB.\n";
-  if (dialect_.kind == SourceSyntaxKind::Gas) text += "\t.text\n";
-  if (dialect_.kind == SourceSyntaxKind::Sdas && !areas_per_bank_) text += "\t.area\t_ROM (ABS)\n";
+  text += ";\n";
+  text += dialect_.layout.labels_note;
+  text += dialect_.layout.length_note;
+  text += dialect_.layout.opening(length_);
   lines_.Put(text);
-  if (!options_.constants.empty()) lines_.Put(options_.constants);
+  if (!constants_.empty()) lines_.Put(constants_);
 }
 
 void Writer::BankStart(std::uint32_t bank) {
@@ -202,45 +351,7 @@ void Writer::BankStart(std::uint32_t bank) {
   line = WriteHex(high.address, 4, line);
   if (bank != 0) line = Put(line, " when switched in");
   lines_.End(line);
-  // sdasgb takes an .org back over bytes already placed without a word.
-  if (bank != 0 && dialect_.kind == SourceSyntaxKind::Sdas) BankLengthCheck(bank - 1);
-  if (areas_per_bank_) {
-    line = Put(lines_.Begin(), "\t.area\t_BANK");
-    line = WriteHex(bank, names_.bank_digits(), line);
-    lines_.End(Put(line, " (ABS)"));
-  }
-  line = Put(lines_.Begin(), "\t.org\t");
-  const std::int64_t origin = areas_per_bank_ ? BankShift(bank) + low.address : first;
-  lines_.End(PutHex(line, static_cast<std::uint64_t>(origin), 4));
-  // BANKnn: where the labels of bank nn stand less their CPU addresses. For
-  // GNU as it is a place in the section, so that a label less it is a plain
-  // number and the object needs no relocation.
-  line = names_.WriteBankSymbol(bank, lines_.Begin());
-  if (dialect_.kind == SourceSyntaxKind::Gas) {
-    line = Put(line, bank == 0 ? " = ." : " = . - 0x4000");
-  } else {
-    line = Put(line, " = ");
-    line = PutHex(line, static_cast<std::uint64_t>(BankShift(bank)), 4);
-    lines_.End(line);
-    // The bank's first byte, for the check of its length: no name of a
-    // .sym file holds a "$".
-    line = Put(names_.WriteBankSymbol(bank, lines_.Begin()), "$:");
-  }
-  lines_.End(line);
-}
-
-// Stops sdasgb when bank `bank` has grown past 16 KiB: an unknown word in
-// a conditional that holds only then (sdasgb has no .error).
-void Writer::BankLengthCheck(std::uint32_t bank) {
-  char* line = Put(lines_.Begin(), "\t.ifgt\t. - ");
-  line = names_.WriteBankSymbol(bank, line);
-  lines_.End(Put(line, "$ - 0x4000"));
-  line = Put(lines_.Begin(), "\tB");
-  line = WriteHex(bank, names_.bank_digits(), line);
-  line = Put(line, "_is_longer_than_16_KiB\t; an edit made bank ");
-  line = WriteHex(bank, names_.bank_digits(), line);
-  lines_.End(Put(line, " run into the next one"));
-  lines_.End(Put(lines_.Begin(), "\t.endif"));
+  dialect_.layout.begin_bank(lines_, dialect_, bank, length_, names_);
 }
 
 char* Writer::AddressComment(char* out, std::int64_t offset) const {
@@ -255,18 +366,7 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   const bool relative = fields.form == OperandForm::Rel8;
   const JumpTarget target = JumpTargetOf(offset, fields, length_);
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
-    const std::uint32_t from = BankOf(offset);
-    const std::uint32_t to = BankOf(target.offset);
-    // A jr within its bank names the label: the assembler counts the distance.
-    if (relative && to == from) return names_.Write(target.offset, out);
-    out = names_.WriteAddress(target.offset, out);
-    if (relative) {
-      // From a switched bank into bank 00: the place in this bank's
-      // numbering that stands for that CPU address.
-      *out++ = '+';
-      out = names_.WriteBankSymbol(from, out);
-    }
-    return out;
+    return dialect_.layout.label_operand(out, names_, target.offset, offset, relative);
   }
   if (options_.symbols != nullptr && target.offset >= 0) {
     // A name that is no label is a constant with the CPU address. A jr
@@ -276,8 +376,8 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     const std::string_view name = options_.symbols->NameAtRomOffset(target.offset);
     if (!name.empty()) {
       if (!relative) return Put(out, name);
-      out = Put(Put(Put(out, ".+("), name), "-");
-      return Put(PutHex(out, BankAddressOf(offset).address, 4), ")");
+      out = Put(Put(Put(Put(out, dialect_.here), "+("), name), "-");
+      return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
     }
   }
   if (options_.symbols != nullptr && !relative) {
@@ -288,39 +388,39 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
       if (!name.empty()) return Put(out, name);
     }
   }
-  if (!relative) return PutHex(out, fields.operand, 4);
+  if (!relative) return Hex<4>(out, fields.operand);
   const int step = 2 + fields.displacement();  // from the jr's own first byte
-  out = Put(out, step < 0 ? ".-" : ".+");
-  return PutHex(out, static_cast<std::uint64_t>(step < 0 ? -step : step), 2);
+  out = Put(Put(out, dialect_.here), step < 0 ? "-" : "+");
+  return Hex<2>(out, static_cast<std::uint64_t>(step < 0 ? -step : step));
 }
 
 char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& fields) const {
-  const SourceSyntax& row = kPrimarySyntax[fields.opcode];
+  const SourceSyntax& row = dialect_.primary[fields.opcode];
   switch (row.operand) {
     case SourceOperand::Imm8:
-      out = Put(out, dialect_.immediate_prefix);
-      return PutHex(out, fields.operand, 2);
+      out = spellings_.immediate_prefix.CopyTo(out);
+      return Hex<2>(out, fields.operand);
     case SourceOperand::Imm16:
-      out = Put(out, dialect_.immediate_prefix);
-      return PutHex(out, fields.operand, 4);
+      out = spellings_.immediate_prefix.CopyTo(out);
+      return Hex<4>(out, fields.operand);
     case SourceOperand::Address16:
       if (options_.symbols != nullptr) {
         if (char* named = NamedAddress(out, offset, fields)) return named;
       }
-      return PutHex(out, fields.operand, 4);
+      return Hex<4>(out, fields.operand);
     case SourceOperand::HighPage8:
       if (options_.symbols != nullptr) {
         const std::string_view name =
             options_.symbols->NameAtMemory(0xFF00 + (fields.operand & 0xFF));
         // The constant is the whole address; ldh takes its offset into FF00-FFFF.
-        if (!name.empty()) return Put(Put(out, name), "-0xFF00");
+        if (!name.empty()) return Hex<4>(Put(Put(out, name), "-"), 0xFF00);
       }
-      return PutHex(out, fields.operand, 2);
+      return Hex<2>(out, fields.operand);
     case SourceOperand::Offset8: {
       const int value = static_cast<std::int8_t>(fields.operand & 0xFF);
-      out = Put(out, dialect_.immediate_prefix);
+      out = spellings_.immediate_prefix.CopyTo(out);
       if (value < 0) *out++ = '-';
-      return PutHex(out, static_cast<std::uint64_t>(value < 0 ? -value : value), 2);
+      return Hex<2>(out, static_cast<std::uint64_t>(value < 0 ? -value : value));
     }
     case SourceOperand::Jump16:
     case SourceOperand::Relative8:
@@ -337,9 +437,7 @@ char* Writer::NamedAddress(char* out, std::int64_t offset, const InstructionFiel
   const std::string_view name = options_.symbols->NameFor(where);
   if (name.empty()) return nullptr;
   if (where.kind == ResolvedAddress::Rom && map_.HasLabel(where.value)) {
-    out = names_.Write(where.value, out);
-    *out++ = '-';
-    return names_.WriteBankSymbol(BankOf(where.value), out);  // the label's CPU address
+    return dialect_.layout.label_operand(out, names_, where.value, offset, false);
   }
   return Put(out, name);
 }
@@ -358,47 +456,49 @@ void Writer::FurtherLabels(std::int64_t offset) {
   }
 }
 
-void Writer::Instruction(std::int64_t offset, const InstructionFields& fields) {
-  progress_.Reached(offset + 1);
-  if (map_.HasLabel(offset)) {
-    char* line = names_.Write(offset, lines_.Begin());
-    lines_.End(Put(line, ":"));
-    if (options_.symbols != nullptr) FurtherLabels(offset);
+// Labels stand only where an instruction begins.
+void Writer::Label(const LabelRecord& label, std::int64_t) {
+  char* line = names_.Write(label.offset, lines_.Begin());
+  lines_.End(Put(line, ":"));
+  if (options_.symbols != nullptr) FurtherLabels(label.offset);
+}
+
+// The instruction's text where it has a value, or is behind CB.
+char* Writer::WithOperand(const InstructionRecord& instruction, char* out) const {
+  if (spellings_.operand[instruction.opcode] == SourceOperand::CbPage) {
+    return spellings_.cb[instruction.Byte(1)].CopyTo(out);
   }
-  const SourceSyntax& row = kPrimarySyntax[fields.opcode];
-  if (row.operand == SourceOperand::Stop) {
-    Stop(offset);
-    return;
-  }
-  char* const start = lines_.Begin();
-  char* line = start;
-  *line++ = '\t';
-  if (row.operand == SourceOperand::CbPage) {
-    line = Put(line, kCbSyntax[fields.operand].view());
-  } else {
-    line = Put(line, row.before.view());
-    line = Operand(line, offset, fields);
-    line = Put(line, row.after.view());
-  }
-  EndLine(start, line, offset, {});
+  // The fields as DecodeInstructionFields gives them, read without a
+  // branch on the form: every form left here has a byte, Imm16 a second.
+  InstructionFields fields;
+  fields.opcode = instruction.opcode;
+  fields.form = instruction.record().Form;
+  fields.length = instruction.length;
+  const auto high = static_cast<std::uint16_t>(
+      fields.form == OperandForm::Imm16 ? instruction.Byte(2) << 8 : 0);
+  fields.operand = static_cast<std::uint16_t>(instruction.Byte(1) | high);
+  out = spellings_.before[instruction.opcode].CopyTo(out);
+  out = Operand(out, instruction.offset(), fields);
+  return spellings_.after[instruction.opcode].CopyTo(out);
 }
 
 // stop is two bytes to the CPU. GNU as makes one of it, so the second byte
 // follows as data; sdasgb makes 10 00 of it, so with any other second byte
 // the pair is data.
-void Writer::Stop(std::int64_t offset) {
-  const std::uint8_t second = rom_[static_cast<std::size_t>(offset + 1)];
+void Writer::Stop(const InstructionRecord& instruction) {
+  const std::int64_t offset = instruction.offset();
+  const std::uint8_t second = instruction.Byte(1);
   char* const start = lines_.Begin();
   char* line = start;
   if (dialect_.stop_takes_two_bytes && second != 0x00) {
-    line = PutHex(Put(line, "\t.db\t0x10,"), second, 2);
+    line = Hex<2>(Put(Hex<2>(Put(line, dialect_.byte_directive), 0x10), ","), second);
     EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
     return;
   }
   EndLine(start, Put(line, "\tstop"), offset, {});
   if (dialect_.stop_takes_two_bytes) return;
   char* const next = lines_.Begin();
-  line = PutHex(Put(next, "\t.db\t"), second, 2);
+  line = Hex<2>(Put(next, dialect_.byte_directive), second);
   EndLine(next, line, offset + 1, "the byte after stop");
 }
 
@@ -411,68 +511,76 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
   }
   // A remark is cut rather than let the line outgrow its room.
   const auto used = static_cast<std::size_t>(line - start);
-  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), SourceLines::kRoom - 1 - used))));
+  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), kSourceLineRoom - 1 - used))));
 }
 
-void Writer::Data(std::int64_t first, std::int64_t end, DataReason reason) {
-  progress_.Reached(first + 1);
-  if (reason == DataReason::Marked && first < kHeaderEnd && end > kHeaderStart) {
-    if (first < kHeaderStart) DataLines(first, kHeaderStart, "data");
-    HeaderData(std::max(first, kHeaderStart), std::min(end, kHeaderEnd));
-    if (end > kHeaderEnd) DataLines(kHeaderEnd, end, "data");
+void Writer::Data(const DataRecord& data) {
+  if (data.reason == DataReason::Marked && data.first < kHeaderEnd && data.end > kHeaderStart) {
+    if (data.first < kHeaderStart) DataLines(data, data.first, kHeaderStart, "data");
+    HeaderData(data, std::max(data.first, kHeaderStart), std::min(data.end, kHeaderEnd));
+    if (data.end > kHeaderEnd) DataLines(data, kHeaderEnd, data.end, "data");
     return;
   }
-  DataLines(first, end, ReasonText(reason));
+  DataLines(data, data.first, data.end, ReasonText(data.reason));
 }
 
-void Writer::DataLines(std::int64_t first, std::int64_t end, std::string_view comment) {
+void Writer::DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
+                       std::string_view comment) {
   for (std::int64_t offset = first; offset < end;) {
     const std::int64_t stop = std::min(end, offset + kDataPerLine);
     char* const line_start = lines_.Begin();
-    char* line = Put(line_start, "\t.db\t");
+    char* line = Put(line_start, dialect_.byte_directive);
     for (std::int64_t at = offset; at < stop; ++at) {
       if (at != offset) *line++ = ',';
-      line = PutHex(line, rom_[static_cast<std::size_t>(at)], 2);
+      line = Hex<2>(line, data.bytes[at - data.first]);
     }
     EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;
   }
 }
 
-void Writer::HeaderData(std::int64_t first, std::int64_t end) {
+void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end) {
   const bool whole_header = length_ >= kHeaderEnd;
   for (std::int64_t offset = first; offset < end;) {
     const HeaderFieldPlace& place = HeaderFieldAt(offset);
     const std::int64_t stop = std::min<std::int64_t>(end, place.end);
     std::string comment = "cartridge header, " + std::string(place.name);
     if (whole_header && place.field != HeaderField::EntryPoint) {
-      std::string value = CommentText(HeaderFieldValue(place.field, rom_));
+      std::string value = CommentText(HeaderFieldValue(place.field, header_));
       if (value.size() > 60) value.resize(60);
       comment += ": " + value;
     }
-    DataLines(offset, stop, comment);
+    DataLines(data, offset, stop, comment);
     offset = stop;
   }
 }
 
 }  // namespace
 
-void MarkHeaderAsData(CodeMap& map) {
-  map.MarkData(std::min(kHeaderStart, map.length()), std::min(kHeaderEnd, map.length()));
+SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
+                           const ByteBits* code)
+    : options_(options),
+      windows_(windows),
+      code_(code),
+      labels_(windows.length()),
+      names_(BankDigits(windows.length())) {}
+
+void SourceOutput::Prepare() {
+  FindLabels(windows_, code_, labels_, header_);
+  if (options_.symbols != nullptr) {
+    NameSourceLabels(*options_.symbols, labels_, names_);
+    constants_ = SourceConstants(*options_.symbols, labels_, *options_.dialect);
+  }
 }
 
-void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map) {
-  LabelFinder finder(map);
-  WalkSource(rom, map, finder);
-}
-
-std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
-                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
-                         ProgressReceiver* progress, const std::atomic<bool>* stop_requested) {
-  Writer writer(rom, map, names, options, out, progress);
+std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
+                                 const std::atomic<bool>* stop) {
+  Writer writer(windows_.length(), labels_, names_, header_, constants_, options_, out);
   writer.Opening();
-  const std::int64_t reached = WalkSource(rom, map, writer, stop_requested);
-  writer.Finish();
+  LabelsInBoth labels(labels_.starts(), labels_.targets());
+  const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop,
+                                             WalkRange{0, windows_.length()});
+  writer.WindowEnd();
   return reached;
 }
 

@@ -5,20 +5,20 @@
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "decoder/instruction_fields.h"
-#include "source/code_map.h"
+#include "base/byte_bits.h"
+#include "base/output_writer.h"
+#include "base/progress.h"
+#include "cartridge/header_report.h"
 #include "source/dialect.h"
+#include "source/label_map.h"
 #include "source/label_names.h"
-#include "source/source_lines.h"
-#include "source/source_walk.h"
+#include "walk/rom_windows.h"
 
 namespace gbtrox {
 
-class ProgressReceiver;
 class SymbolTable;
 
 struct SourceOptions {
@@ -30,25 +30,40 @@ struct SourceOptions {
   // table's names stand at instructions (NameSourceLabels gives them),
   // constants for the others, and names in the operands that use them.
   const SymbolTable* symbols = nullptr;
-  // The constants of the names that are no label (SourceConstants), made
-  // by the caller before its output is emptied: many names make a long text.
-  std::string_view constants = {};
 };
 
-// The first pass: marks every instruction start and every jump target in a
-// known bank, so that the second pass knows where the labels go.
-void FindLabels(std::span<const std::uint8_t> rom, CodeMap& map);
+// The source of one ROM, in two passes of the walk over its windows: the
+// label pass, which finds every instruction start and jump target and
+// reads the cartridge header, and then the source itself.
+class SourceOutput {
+ public:
+  // The ROM's windows, the trace's code bits (nullptr: every byte but the
+  // header is code) and the options outlive the output.
+  SourceOutput(const SourceOptions& options, FileWindows& windows, const ByteBits* code);
 
-// Marks the bytes that a source writes as data whatever they hold: the
-// cartridge header 0100-014F, as far as the ROM reaches.
-void MarkHeaderAsData(CodeMap& map);
+  // The label pass: everything the source needs is read before its file is
+  // emptied.
+  void Prepare();
 
-// The second pass: writes the source. FindLabels must have run on the map.
-// Ends at a bank's start once stop_requested turns true; returns the offset
-// reached, the ROM's length when the source is whole.
-std::int64_t WriteSource(std::span<const std::uint8_t> rom, const CodeMap& map,
-                         const LabelNames& names, const SourceOptions& options, ListingWriter& out,
-                         ProgressReceiver* progress,
-                         const std::atomic<bool>* stop_requested = nullptr);
+  // Writes the source. Once *stop turns true it ends at the start of the
+  // next read window; returns the offset reached, the ROM's length when the
+  // source is whole.
+  std::int64_t Write(OutputWriter& out, ProgressReceiver* progress,
+                     const std::atomic<bool>* stop);
+
+  // The labels the source defines (after Prepare).
+  const LabelMap& labels() const { return labels_; }
+
+ private:
+  const SourceOptions& options_;
+  FileWindows& windows_;
+  const ByteBits* code_;
+  LabelMap labels_;
+  LabelNames names_;
+  CartridgeHeader header_;
+  // The constants of the names that are no label: many names make a long
+  // text, made before the output is emptied.
+  std::string constants_;
+};
 
 }  // namespace gbtrox

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "decoder/opcode_entry.h"
+#include "source/source_syntax.h"
 
 namespace gbtrox {
 
@@ -32,5 +33,7 @@ consteval std::array<TableText, 0x100> MakeCbSyntax() {
 }  // namespace syntax_detail
 
 inline constexpr std::array<TableText, 0x100> kCbSyntax = syntax_detail::MakeCbSyntax();
+
+static_assert(SpellsEveryCbText(kCbSyntax), "every CB spelling has the decoder's mnemonic");
 
 }  // namespace gbtrox

@@ -97,4 +97,7 @@ consteval std::array<SourceSyntax, 0x100> JoinPrimary() {
 
 inline constexpr std::array<SourceSyntax, 0x100> kPrimarySyntax = syntax_detail::JoinPrimary();
 
+static_assert(SpellsEveryRecord(kPrimarySyntax),
+              "every spelling has the mnemonic and the operand kind of the decoder's record");
+
 }  // namespace gbtrox

@@ -131,4 +131,8 @@ consteval std::array<TableText, 0x100> MakeCb() {
 inline constexpr std::array<SourceSyntax, 0x100> kRgbdsPrimarySyntax = rgbds_detail::JoinPrimary();
 inline constexpr std::array<TableText, 0x100> kRgbdsCbSyntax = rgbds_detail::MakeCb();
 
+static_assert(SpellsEveryRecord(kRgbdsPrimarySyntax),
+              "every spelling has the mnemonic and the operand kind of the decoder's record");
+static_assert(SpellsEveryCbText(kRgbdsCbSyntax), "every CB spelling has the decoder's mnemonic");
+
 }  // namespace gbtrox

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
+#include "base/path_text.h"
 #include "decoder/hex_text.h"
-#include "run/path_text.h"
 
 namespace gbtrox {
 
@@ -265,16 +265,21 @@ SymFile ParseSymFile(std::string_view text, std::string_view file_name,
 }
 
 std::string FormatSymLine(const SymPlace& place, std::string_view name) {
+  std::string line;
+  AppendSymLine(line, place, name);
+  return line;
+}
+
+void AppendSymLine(std::string& text, const SymPlace& place, std::string_view name) {
   char digits[16];
   const std::uint32_t bank = place.WrittenBank();
   char* end = WriteHex(bank, bank < 0x100 ? 2 : 4, digits);
   *end++ = ':';
-  end = WriteHex(place.address, 4, end);
-  std::string line(digits, end);
-  line += ' ';
-  line += name;
-  line += '\n';
-  return line;
+  end = WriteHex4(place.address, end);
+  *end++ = ' ';
+  text.append(digits, end);
+  text += name;
+  text += '\n';
 }
 
 }  // namespace gbtrox

@@ -110,4 +110,7 @@ SymFile ParseSymFile(std::string_view text, std::string_view file_name,
 // LF alone at its end (emulators keep a CR as part of the name).
 std::string FormatSymLine(const SymPlace& place, std::string_view name);
 
+// The same line put at the end of text.
+void AppendSymLine(std::string& text, const SymPlace& place, std::string_view name);
+
 }  // namespace gbtrox

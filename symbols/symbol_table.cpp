@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
 #include "symbols/hardware_registers.h"
 
@@ -72,16 +73,6 @@ std::string PortableName(std::string_view name) {
   return portable;
 }
 
-ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
-                                  std::int64_t rom_length) {
-  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
-  if (address < 0x4000) return {ResolvedAddress::Rom, address};
-  const std::int64_t bank = instruction / kRomBankSize;
-  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
-  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
-  return {};
-}
-
 SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length)
     : blocks_(file.blocks), rom_length_(rom_length) {
   std::unordered_set<std::string> taken;
@@ -120,10 +111,24 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     if (pa.address != pb.address) return pa.address < pb.address;
     return pa.WrittenBank() < pb.WrittenBank();
   });
+  if (!by_offset_.empty()) {
+    named_offsets_ = ByteBits(rom_length);
+    named_chunks_ = ByteBits((rom_length + kChunk - 1) / kChunk);
+  }
+  for (const std::size_t index : by_offset_) {
+    const std::int64_t offset = names_[index].rom_offset;
+    if (offset >= rom_length) continue;
+    named_offsets_.Set(offset);
+    named_chunks_.Set(offset / kChunk);
+  }
+  for (const std::size_t index : by_memory_) {
+    named_memory_.Set(names_[index].place.address - kMemoryFirst);
+  }
   if (hardware_names) {
     for (const HardwareRegister& reg : kHardwareRegisters) {
       if (taken.contains(std::string(reg.name)) || !NameAtMemory(reg.address).empty()) continue;
       registers_.push_back({reg.address, reg.name});
+      named_memory_.Set(reg.address - kMemoryFirst);
     }
   }
 }
@@ -139,7 +144,7 @@ std::vector<std::uint32_t> SymbolTable::CodeEntryOffsets() const {
   return offsets;
 }
 
-std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
+std::string_view SymbolTable::FindNameAtRomOffset(std::int64_t offset) const {
   const auto it = std::lower_bound(
       by_offset_.begin(), by_offset_.end(), offset,
       [this](std::size_t index, std::int64_t value) { return names_[index].rom_offset < value; });
@@ -147,7 +152,7 @@ std::string_view SymbolTable::NameAtRomOffset(std::int64_t offset) const {
   return names_[*it].name;
 }
 
-std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
+std::string_view SymbolTable::FindNameAtMemory(std::uint32_t address) const {
   const auto it = std::lower_bound(
       by_memory_.begin(), by_memory_.end(), address,
       [this](std::size_t index, std::uint32_t value) { return names_[index].place.address < value; });
@@ -159,39 +164,47 @@ std::string_view SymbolTable::NameAtMemory(std::uint32_t address) const {
   return {};
 }
 
-std::string_view SymbolTable::NameFor(const ResolvedAddress& address) const {
-  switch (address.kind) {
-    case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
-    case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
-    default: return {};
-  }
-}
-
-std::string SymbolTable::WriteSym(const std::vector<MadeLabel>& made_labels) const {
+std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets) const {
+  // The file's lines in their order, sorted by place; the made labels come
+  // in file order, which is the order of their places, after the file's
+  // lines of the same place.
   struct Line {
     std::uint32_t bank;
     std::uint16_t address;
-    std::string text;
+    const SymPlace* place;
+    std::string_view text;  // a name or a block's mark
   };
   std::vector<Line> lines;
   for (const Entry& entry : names_) {
-    lines.push_back({entry.place.WrittenBank(), entry.place.address,
-                     FormatSymLine(entry.place, entry.name)});
+    lines.push_back({entry.place.WrittenBank(), entry.place.address, &entry.place, entry.name});
   }
   for (const SymBlock& block : blocks_) {
-    lines.push_back({block.place.WrittenBank(), block.place.address,
-                     FormatSymLine(block.place, block.mark)});
+    lines.push_back({block.place.WrittenBank(), block.place.address, &block.place, block.mark});
   }
-  for (const MadeLabel& label : made_labels) {
-    if (!NameAtRomOffset(label.rom_offset).empty()) continue;
-    const SymPlace place = SymPlace::OfRomOffset(label.rom_offset);
-    lines.push_back({place.WrittenBank(), place.address, FormatSymLine(place, label.name)});
-  }
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;
+  const auto before = [](const Line& a, std::uint32_t bank, std::uint16_t address) {
+    return a.bank != bank ? a.bank < bank : a.address < address;
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&before](const Line& a, const Line& b) {
+    return before(a, b.bank, b.address);
   });
   std::string text;
-  for (const Line& line : lines) text += line.text;
+  std::size_t next = 0;
+  const auto file_lines_up_to = [&](std::uint32_t bank, std::uint16_t address) {
+    for (; next < lines.size() && !before({bank, address, nullptr, {}}, lines[next].bank,
+                                          lines[next].address);
+         ++next) {
+      AppendSymLine(text, *lines[next].place, lines[next].text);
+    }
+  };
+  const int bank_digits = BankDigits(rom_length_);
+  ForEachInBoth(starts, targets, [&](std::int64_t offset) {
+    if (!NameAtRomOffset(offset).empty()) return;
+    const SymPlace place = SymPlace::OfRomOffset(offset);
+    file_lines_up_to(place.WrittenBank(), place.address);
+    char name[32];
+    AppendSymLine(text, place, std::string_view(name, WriteMadeLabelName(offset, bank_digits, name)));
+  });
+  file_lines_up_to(UINT32_MAX, UINT16_MAX);
   return text;
 }
 

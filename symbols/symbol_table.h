@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_bits.h"
+#include "decoder/bank_address.h"
+#include "decoder/hex_text.h"
 #include "symbols/sym_file.h"
 
 namespace gbtrox {
@@ -24,11 +27,16 @@ namespace gbtrox {
 inline constexpr std::size_t kLongestPortableName = 64;
 std::string PortableName(std::string_view name);
 
-// A label the disassembly made, with the name it was given.
-struct MadeLabel {
-  std::int64_t rom_offset;
-  std::string name;
-};
+// Writes the name the disassembly gives a label of its own at a ROM
+// offset, after its bank and CPU address (B01_4A2F, the bank in
+// bank_digits digits), and returns its end.
+inline char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
+  const BankAddress where = BankAddressOf(rom_offset);
+  *out++ = 'B';
+  out = WriteHexAtLeast(where.bank, bank_digits, out);
+  *out++ = '_';
+  return WriteHex4(where.address, out);
+}
 
 // Where an address that an instruction uses lies.
 struct ResolvedAddress {
@@ -41,8 +49,15 @@ struct ResolvedAddress {
 // when it lies in a switched bank, or bank 01 when the ROM has no other
 // (32 KiB or less); from bank 00 into a larger ROM it is Unknown. 8000-FFFF
 // is Memory.
-ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
-                                  std::int64_t rom_length);
+inline ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+                                         std::int64_t rom_length) {
+  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
+  if (address < 0x4000) return {ResolvedAddress::Rom, address};
+  const std::int64_t bank = instruction / kRomBankSize;
+  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
+  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
+  return {};
+}
 
 class SymbolTable {
  public:
@@ -65,13 +80,15 @@ class SymbolTable {
   // file gives to another place is left out.
   SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length);
 
-  // Whether any operand or place can have a name.
+  // Whether any operand or place can have a name; a place in the ROM; a
+  // place in RAM or the registers.
   bool HasNames() const { return !names_.empty() || !registers_.empty(); }
+  bool HasRomNames() const { return !by_offset_.empty(); }
+  bool HasMemoryNames() const { return !by_memory_.empty() || !registers_.empty(); }
   std::int64_t rom_length() const { return rom_length_; }
 
   // The names of the file, in the order of the file, with their portable names.
   const std::vector<Entry>& FileNames() const { return names_; }
-  const std::vector<SymBlock>& Blocks() const { return blocks_; }
   // The hardware registers named, by address (none without hardware names).
   const std::vector<RegisterName>& Registers() const { return registers_; }
 
@@ -83,23 +100,55 @@ class SymbolTable {
   // ROM that are not marked as data: where a trace of the code may begin.
   std::vector<std::uint32_t> CodeEntryOffsets() const;
 
-  // The name an operand shows for an address; empty when it has none.
-  std::string_view NameAtRomOffset(std::int64_t offset) const;
-  std::string_view NameAtMemory(std::uint32_t address) const;
-  std::string_view NameFor(const ResolvedAddress& address) const;
+  // The name an operand shows for an address; empty when it has none. Most
+  // addresses have none, which a bit per place says at once.
+  std::string_view NameAtRomOffset(std::int64_t offset) const {
+    if (by_offset_.empty()) return {};
+    if (offset >= 0 && offset < named_offsets_.size() &&
+        (!named_chunks_.Test(offset / kChunk) || !named_offsets_.Test(offset))) {
+      return {};
+    }
+    return FindNameAtRomOffset(offset);
+  }
+  std::string_view NameAtMemory(std::uint32_t address) const {
+    if (address >= kMemoryFirst && !named_memory_.Test(address - kMemoryFirst)) return {};
+    return FindNameAtMemory(address);
+  }
+  std::string_view NameFor(const ResolvedAddress& address) const {
+    switch (address.kind) {
+      case ResolvedAddress::Rom: return NameAtRomOffset(address.value);
+      case ResolvedAddress::Memory: return NameAtMemory(static_cast<std::uint32_t>(address.value));
+      default: return {};
+    }
+  }
 
-  // The .sym text of the file's names and blocks together with the made
-  // labels at offsets the file does not name, sorted by bank and address,
-  // one "BB:AAAA Name" line each.
-  std::string WriteSym(const std::vector<MadeLabel>& made_labels) const;
+  // The .sym text of the file's names and blocks together with the labels
+  // the disassembly made (every offset set in both starts and targets)
+  // where the file names none, sorted by bank and address, one
+  // "BB:AAAA Name" line each.
+  std::string WriteSym(const ByteBits& starts, const ByteBits& targets) const;
+  // The same without labels of the disassembly's.
+  std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits()); }
 
  private:
+  static constexpr std::uint32_t kMemoryFirst = 0x8000;
+  // The ROM's offsets in chunks of this many, a bit each for the chunks
+  // with a name: small enough to stay in the processor's cache, so that
+  // most offsets are found unnamed there.
+  static constexpr std::int64_t kChunk = 64;
+
+  std::string_view FindNameAtRomOffset(std::int64_t offset) const;
+  std::string_view FindNameAtMemory(std::uint32_t address) const;
+
   std::vector<Entry> names_;
   std::vector<SymBlock> blocks_;
   std::vector<std::size_t> by_offset_;
   std::vector<std::size_t> by_memory_;  // names at 8000-FFFF, by address, lowest bank first
   std::vector<RegisterName> registers_;  // by address
   std::int64_t rom_length_ = 0;
+  ByteBits named_offsets_;                        // of the ROM's offsets
+  ByteBits named_chunks_;                         // of their chunks
+  ByteBits named_memory_{0x10000 - kMemoryFirst};  // of 8000-FFFF
 };
 
 }  // namespace gbtrox

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "run/bank_listing.h"
+#include "decoder/bank_address.h"
+#include "run/listing_columns.h"
 #include "run/run.h"
-#include "source/bank_address.h"
 
 namespace gbtrox {
 namespace {

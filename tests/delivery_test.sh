@@ -44,6 +44,15 @@ for i in "${!pages[@]}"; do
       grep -qF -- "*$option*" "$packaging/man/$page.1.scd"
   done
 done
+# The syntaxes: the choices --help gives --syntax come from the program's
+# list of dialects; the manual page describes each.
+syntaxes=$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' | tr '|' ' ')
+check "gbtrox-cli --help lists the choices of --syntax" test -n "$syntaxes"
+for syntax in $syntaxes; do
+  check "gbtrox-cli(1) describes --syntax $syntax" \
+    grep -qE -- "^\*--syntax\* .*\*$syntax\*" "$packaging/man/gbtrox-cli.1.scd"
+done
+
 if ! command -v scdoc >/dev/null || ! command -v man >/dev/null; then
   skip "rendering the manual pages: scdoc or man is missing (Debian packages scdoc, man-db)"
 else

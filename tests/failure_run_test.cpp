@@ -16,9 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "run/rom_reader.h"
 #include "run/run.h"
 #include "test_support.h"
+#include "walk/rom_windows.h"
 
 namespace gbtrox {
 namespace {
@@ -113,9 +113,9 @@ TEST_F(FailureRunTest, RomCutShortKeepsEveryLineOfTheWindowsItRead) {
   EXPECT_EQ(result.status, RunStatus::Failed);
   EXPECT_EQ(result.message,
             "Cannot read the ROM \"" + rom + "\": the file became shorter while it was read");
-  // An instruction is listed from a window only when all its bytes are in it.
-  const std::string expected =
-      LinesUpTo(full, RomReader::kWindowSize - RomReader::kLongestInstruction);
+  // An instruction is listed from the window it begins in, its last bytes
+  // read with that window.
+  const std::string expected = LinesUpTo(full, kWindowSize - 1);
   const std::string kept = ReadWholeFile(listing);
   EXPECT_TRUE(kept == expected) << "kept " << kept.size() << " bytes, expected " << expected.size()
                                 << ": " << FirstDifference(expected, kept);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "run/rom_reader.h"
 #include "run/run.h"
+#include "walk/rom_windows.h"
 #include "test_support.h"
 
 namespace gbtrox {
@@ -195,7 +195,7 @@ class ReadWindowTest : public ::testing::Test {
   fs::path dir_;
 };
 
-constexpr std::size_t kWindow = RomReader::kWindowSize;
+constexpr std::size_t kWindow = kWindowSize;
 
 std::string Describe(Kind kind, std::size_t offset) {
   static const char* const names[] = {"ld bc,nn", "ld a,(nn)", "jp nn",   "ld a,n", "ld (FF00+n),a",

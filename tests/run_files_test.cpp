@@ -18,7 +18,7 @@
 #include <iterator>
 #include <string>
 
-#include "run/path_text.h"
+#include "base/path_text.h"
 #include "run/run.h"
 #include "test_support.h"
 

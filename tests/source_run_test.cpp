@@ -47,7 +47,8 @@ TEST_F(SourceRunTest, AStopRequestEndsTheSourceBeforeTheNextBank) {
   RunRequest request;
   request.rom_path = rom;
   request.listing_path = Path("rom.s");
-  request.output = OutputKind::GasSource;
+  request.output = OutputKind::Source;
+  request.syntax = &kGasDialect;
   request.stop = stop.flag();
   const RunResult result = RunDisassembly(request, &stop);
   EXPECT_EQ(result.status, RunStatus::Stopped) << result.message;
@@ -61,11 +62,12 @@ TEST_F(SourceRunTest, RefusalsLeaveAnExistingFileAsItWas) {
   // sdasgb numbers 256 banks at most; the header report needs the whole header.
   const struct {
     OutputKind output;
+    const Dialect* syntax;
     std::uintmax_t rom_size;
     const char* message;
   } cases[] = {
-      {OutputKind::SdasSource, 0x400001, "use --syntax gas"},
-      {OutputKind::HeaderReport, 0x14F, "shorter than the cartridge header"},
+      {OutputKind::Source, &kSdasDialect, 0x400001, "use --syntax gas"},
+      {OutputKind::HeaderReport, nullptr, 0x14F, "shorter than the cartridge header"},
   };
   for (const auto& c : cases) {
     const std::string rom = ZeroRom("big.gb", c.rom_size);
@@ -75,6 +77,7 @@ TEST_F(SourceRunTest, RefusalsLeaveAnExistingFileAsItWas) {
     request.rom_path = rom;
     request.listing_path = out;
     request.output = c.output;
+    request.syntax = c.syntax;
     const RunResult result = RunDisassembly(request, nullptr);
     EXPECT_EQ(result.status, RunStatus::Failed);
     EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
@@ -84,7 +87,8 @@ TEST_F(SourceRunTest, RefusalsLeaveAnExistingFileAsItWas) {
   RunRequest largest;
   largest.rom_path = ZeroRom("largest.gb", 0x400000);
   largest.listing_path = Path("l.s");
-  largest.output = OutputKind::SdasSource;
+  largest.output = OutputKind::Source;
+  largest.syntax = &kSdasDialect;
   EXPECT_TRUE(RunDisassembly(largest, nullptr).ok());
 }
 

@@ -1,14 +1,16 @@
-// The walk of the source writers and its label pass, on small ROMs whose
-// instructions, data and jump targets are worked out by hand.
+// The walk as a source sees it and the source's label pass, on small ROMs
+// whose instructions, data and jump targets are worked out by hand.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-#include "source/code_map.h"
-#include "source/source_walk.h"
 #include "source/source_writer.h"
+#include "walk/rom_walk.h"
 
 namespace gbtrox {
 namespace {
@@ -29,19 +31,41 @@ std::ostream& operator<<(std::ostream& out, const Step& step) {
 struct Recorder {
   std::vector<Step> steps;
   void BankStart(std::uint32_t bank) { steps.push_back({'B', bank, 0}); }
-  void Instruction(std::int64_t offset, const InstructionFields& fields) {
-    steps.push_back({'I', offset, fields.length});
+  void Label(const LabelRecord&, std::int64_t) {}
+  void Instruction(const InstructionRecord& instruction) {
+    steps.push_back({'I', instruction.offset(), instruction.length});
   }
-  void Data(std::int64_t first, std::int64_t end, DataReason reason) {
-    steps.push_back({'D', first, end, reason});
-  }
+  void Data(const DataRecord& data) { steps.push_back({'D', data.first, data.end, data.reason}); }
+  void WindowEnd() {}
 };
 
-std::vector<Step> Walk(const std::vector<std::uint8_t>& rom, bool header_as_data = true) {
-  CodeMap map(static_cast<std::int64_t>(rom.size()));
-  if (header_as_data) MarkHeaderAsData(map);
+// The ROM as a file in memory, read through the windows a run reads.
+class RomFile {
+ public:
+  explicit RomFile(const std::vector<std::uint8_t>& bytes)
+      : fd_(::memfd_create("rom", MFD_CLOEXEC)),
+        windows_(fd_, static_cast<std::int64_t>(bytes.size()), "rom") {
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  ~RomFile() { ::close(fd_); }
+  FileWindows& windows() { return windows_; }
+
+ private:
+  int fd_;
+  FileWindows windows_;
+};
+
+// The source's walk: the cartridge header as far as the ROM reaches is data.
+std::vector<Step> Walk(const std::vector<std::uint8_t>& rom, bool header_as_data = true,
+                       const std::atomic<bool>* stop = nullptr) {
+  RomFile file(rom);
+  const auto length = static_cast<std::int64_t>(rom.size());
+  const CodeOutside map = header_as_data ? CodeOutside(std::min<std::int64_t>(0x100, length),
+                                                       std::min<std::int64_t>(0x150, length))
+                                         : CodeOutside();
   Recorder recorder;
-  WalkSource(rom, map, recorder);
+  NoLabels labels;
+  WalkRom<kSourceWalk>(file.windows(), map, labels, recorder, nullptr, stop);
   return recorder.steps;
 }
 
@@ -84,17 +108,15 @@ TEST(SourceWalk, TheCartridgeHeaderIsData) {
   EXPECT_EQ(short_steps.back(), (Step{'D', 0x100, 0x104, DataReason::Marked}));
 }
 
-TEST(SourceWalk, AStopRequestEndsTheWalkAtABanksStart) {
-  // Set before the walk: nothing is walked.
-  const std::vector<std::uint8_t> rom(0x8000, 0x00);
-  CodeMap map(0x8000);
+TEST(SourceWalk, AStopRequestEndsTheWalkAtAWindowsStart) {
+  // Five banks: the first read window holds four of them.
+  const std::vector<std::uint8_t> rom(5 * 0x4000, 0x00);
   std::atomic<bool> stop{true};
-  Recorder recorder;
-  EXPECT_EQ(WalkSource(rom, map, recorder, &stop), 0);
-  EXPECT_TRUE(recorder.steps.empty());
+  EXPECT_TRUE(Walk(rom, false, &stop).empty());  // set before the walk: nothing is walked
 
-  // Set while bank 00 is walked: bank 01 is not begun.
-  struct StopAfterFirstBank : Recorder {
+  // Set while bank 00 is walked: the window's banks are walked whole, the
+  // next window is not begun.
+  struct StopInFirstBank : Recorder {
     std::atomic<bool>* stop;
     void BankStart(std::uint32_t bank) {
       Recorder::BankStart(bank);
@@ -103,11 +125,13 @@ TEST(SourceWalk, AStopRequestEndsTheWalkAtABanksStart) {
   } stopping;
   stop = false;
   stopping.stop = &stop;
-  EXPECT_EQ(WalkSource(rom, map, stopping, &stop), 0x4000);
-  EXPECT_EQ(stopping.steps.size(), 1U + 0x4000U);
+  RomFile file(rom);
+  NoLabels labels;
+  EXPECT_EQ(WalkRom<kSourceWalk>(file.windows(), CodeOutside(), labels, stopping, nullptr, &stop),
+            kWindowSize);
+  EXPECT_EQ(stopping.steps.size(), 4U + 0x10000U);
   stop = false;
-  Recorder whole;
-  EXPECT_EQ(WalkSource(rom, map, whole, &stop), 0x8000);
+  EXPECT_EQ(Walk(rom, false, &stop).size(), 5U + 0x14000U);
 }
 
 TEST(SourceWalk, LabelsAreJumpTargetsThatBeginAnInstruction) {
@@ -125,10 +149,12 @@ TEST(SourceWalk, LabelsAreJumpTargetsThatBeginAnInstruction) {
   rom[0x4002] = 0x40;
   rom[0x4003] = 0x18;  // jr back into bank 00's last byte
   rom[0x4004] = 0xFA;
-  CodeMap map(static_cast<std::int64_t>(rom.size()));
-  FindLabels(rom, map);
+  RomFile file(rom);
+  const SourceOptions options;
+  SourceOutput source(options, file.windows(), nullptr);
+  source.Prepare();
   std::vector<std::int64_t> labels;
-  map.ForEachLabel([&labels](std::int64_t offset) { labels.push_back(offset); });
+  source.labels().ForEachLabel([&labels](std::int64_t offset) { labels.push_back(offset); });
   EXPECT_EQ(labels, (std::vector<std::int64_t>{0x0000, 0x0004, 0x000A, 0x3FFF, 0x4008}));
 }
 

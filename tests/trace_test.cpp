@@ -336,9 +336,10 @@ TEST(Trace, ShortFilesAndEmptyOnes) {
   EXPECT_TRUE(TraceCode({}).code_map.empty());
   const std::vector<std::uint8_t> vectors_only = {0xC3, 0x00, 0x00, 0xFF};  // jp 0000 at 0000
   const TraceResult result = TraceCode(vectors_only);
-  EXPECT_EQ(result.code_map, (std::vector<ByteRole>{ByteRole::InstructionStart,
-                                                    ByteRole::InstructionBody,
-                                                    ByteRole::InstructionBody, ByteRole::Data}));
+  const std::vector<ByteRole> expected = {ByteRole::InstructionStart, ByteRole::InstructionBody,
+                                          ByteRole::InstructionBody, ByteRole::Data};
+  ASSERT_EQ(result.code_map.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(result.code_map[i], expected[i]) << i;
 }
 
 // Random bytes of awkward sizes: whatever the trace reaches, each start is

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "run/listing_writer.h"
 #include "run/run.h"
-#include "run/traced_listing.h"
+#include "test_support.h"
 #include "trace/trace.h"
 
 namespace gbtrox {
@@ -134,22 +133,19 @@ TEST_F(TracedListingTest, ColumnsLeftOutAndBankAddresses) {
   }
 }
 
-TEST(TracedListing, StopsWhenAskedAndSaysHowFarItGot) {
-  const std::string text = SmallRom();
-  const std::vector<std::uint8_t> rom(text.begin(), text.end());
-  const TraceResult trace = TraceCode(rom);
-  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  for (const bool stop : {true, false}) {
-    const std::atomic<bool> stop_requested{stop};
-    ListingWriter out(fd, "/dev/null");
-    const std::int64_t reached = WriteTracedListing(
-        rom, static_cast<std::int64_t>(rom.size()), trace.code_map, "small.gb", {}, false, out,
-        nullptr, &stop_requested);
-    out.Flush();
-    EXPECT_EQ(reached, stop ? 1 : static_cast<std::int64_t>(rom.size()) + 1);
-  }
-  ::close(fd);
+TEST_F(TracedListingTest, StopsWhenAskedAndSaysHowFarItGot) {
+  testing::StopOnceStarted stop;  // once the listing is emptied
+  RunRequest request;
+  request.rom_path = rom_path_;
+  request.listing_path = (dir_ / "stopped.lst").string();
+  request.trace = true;
+  request.stop = stop.flag();
+  const RunResult run = RunDisassembly(request, &stop);
+  EXPECT_EQ(run.status, RunStatus::Stopped) << run.message;
+  EXPECT_EQ(run.stopped_at, 0);
+  std::ifstream in(request.listing_path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, ListingHeader(rom_path_, {}));  // the header, and no line
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "window/deassembler.h"
 
 using gbtrox::window::Deassembler;

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "run/listing_writer.h"
-#include "run/run_status.h"
+#include "base/output_writer.h"
+#include "base/run_status.h"
 
 namespace gbtrox {
 namespace {
@@ -71,7 +71,7 @@ std::string NumberedLine(std::size_t n) {
   return "line " + std::to_string(n) + std::string(n % 23, '.') + "\r\n";
 }
 
-TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
+TEST(OutputWriter, FlushWaitsForEveryBufferUnderASlowReader) {
   struct Case {
     std::size_t buffer_size;
     std::size_t lines;
@@ -80,8 +80,8 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
   // that lines end anywhere in it; one that the header alone overflows; and
   // buffers far larger than the pipe, so that the writer thread is still
   // inside its write of the last buffer when Flush is called.
-  const Case cases[] = {{kListingLineRoom + kLineEnd.size(), 3000},
-                        {kListingLineRoom + 61, 5000},
+  const Case cases[] = {{OutputWriter::kLineRoom, 3000},
+                        {OutputWriter::kLineRoom + 61, 5000},
                         {1024, 2000},
                         {64 * 1024, 12000}};
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
     SlowReader reader(ends[0]);
     std::string expected = std::string(1500, 'h') + "\r\n";
     try {
-      ListingWriter writer(ends[1], "pipe", c.buffer_size);
+      OutputWriter writer(ends[1], "pipe", c.buffer_size);
       writer.Append(expected);  // longer than a buffer: Append hands over by itself
       // Lines the way the walk writes them: several per Reserve, each begun
       // at or before LastLineStart.
@@ -130,7 +130,7 @@ TEST(ListingWriter, FlushWaitsForEveryBufferUnderASlowReader) {
 // A signal that arrives while the writer thread is blocked in a write to a
 // full pipe cuts that write short: it returns how much went through, and
 // the writer must go on from there, neither repeating nor skipping bytes.
-TEST(ListingWriter, WritesCutShortBySignalsGoOnWhereTheyStopped) {
+TEST(OutputWriter, WritesCutShortBySignalsGoOnWhereTheyStopped) {
   struct sigaction interrupt {};
   interrupt.sa_handler = [](int) {};
   interrupt.sa_flags = 0;  // no SA_RESTART: a blocked write returns early
@@ -148,7 +148,7 @@ TEST(ListingWriter, WritesCutShortBySignalsGoOnWhereTheyStopped) {
   {
     // The writer thread starts with the signal open; this thread and the
     // reader then block it, so every SIGUSR1 goes to the writer thread.
-    ListingWriter writer(ends[1], "pipe", 64 * 1024);
+    OutputWriter writer(ends[1], "pipe", 64 * 1024);
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
     SlowReader reader(ends[0]);
     for (std::size_t n = 0; n < 20000; ++n) {

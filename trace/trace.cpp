@@ -4,10 +4,11 @@
 #include <string>
 #include <tuple>
 
-#include "decoder/control_flow.h"
+#include "decoder/bank_address.h"
 #include "decoder/decoder.h"
-#include "source/bank_address.h"
+#include "decoder/tables.h"
 #include "trace/bank_select.h"
+#include "trace/register_effects.h"
 
 namespace gbtrox {
 
@@ -74,38 +75,43 @@ class Tracer {
   // calls as paths of their own.
   void WalkPath(std::uint32_t offset, PathState state) {
     for (;;) {
-      if (map_[offset] == ByteRole::InstructionStart) return;  // walked already
-      if (map_[offset] == ByteRole::InstructionBody) return Report(TraceFindingKind::Overlap, offset);
+      if (map_.IsCode(offset)) {
+        if (map_.IsStart(offset)) return;  // walked already
+        return Report(TraceFindingKind::Overlap, offset);
+      }
       if (InHeader(offset)) return Report(TraceFindingKind::IntoHeader, offset);
       const std::uint8_t opcode = rom_[offset];
-      const FlowEntry& flow = kFlowTable[opcode];
-      if (flow.kind == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
+      const OpcodeEntry& entry = PrimaryTable[opcode];
+      if (entry.Flow == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
       const std::uint32_t length = detail::kLengths[opcode];
       const std::uint32_t end = EndOfBankOrFile(offset);
       if (offset + length > end) return Report(TraceFindingKind::CutInstruction, offset);
-      for (std::uint32_t i = 1; i < length; ++i) {
-        if (map_[offset + i] != ByteRole::Data) return Report(TraceFindingKind::Overlap, offset);
-        if (InHeader(offset + i)) return Report(TraceFindingKind::IntoHeader, offset);
+      // The first of the instruction's other bytes that is code already,
+      // or in the header: the earlier one ends the path, code first.
+      const std::uint32_t code_at = map_.FirstCodeAfter(offset, length);
+      const std::uint32_t header_at = offset < kHeaderFirst ? kHeaderFirst - offset : length;
+      if (code_at < length || header_at < length) [[unlikely]] {
+        return Report(code_at <= header_at ? TraceFindingKind::Overlap : TraceFindingKind::IntoHeader,
+                      offset);
       }
-      map_[offset] = ByteRole::InstructionStart;
-      for (std::uint32_t i = 1; i < length; ++i) map_[offset + i] = ByteRole::InstructionBody;
-      ApplyEffects(flow, offset, state);
+      map_.MarkInstruction(offset, length);
+      ApplyEffects(kRegisterEffects[opcode], offset, state);
 
-      if (!FollowFlow(flow, offset, state)) return;
+      if (!FollowFlow(entry, offset, state)) return;
       const std::uint32_t next = offset + length;
-      if (next < end && !(flow.kind == FlowKind::Halt && !MayBeCode(next))) {
+      if (next < end && !(entry.Flow == FlowKind::Halt && !MayBeCode(next))) {
         offset = next;
         continue;
       }
-      if (flow.kind != FlowKind::Halt) Follow(offset, CpuAddressOf(next - 1) + 1, state);
+      if (entry.Flow != FlowKind::Halt) Follow(offset, CpuAddressOf(next - 1) + 1, state);
       return;
     }
   }
 
   // Queues the target of a jump, call or restart; false where the path
   // does not go on to the next instruction.
-  bool FollowFlow(const FlowEntry& flow, std::uint32_t offset, PathState& state) {
-    switch (flow.kind) {
+  bool FollowFlow(const OpcodeEntry& entry, std::uint32_t offset, PathState& state) {
+    switch (entry.Flow) {
       case FlowKind::None:
       case FlowKind::Halt:
       case FlowKind::ConditionalReturn:
@@ -122,10 +128,10 @@ class Tracer {
         ForgetRegistersAfterCall(state);
         return true;
       case FlowKind::Restart:
-        Follow(offset, flow.vector, state);
+        Follow(offset, entry.Vector, state);
         ForgetRegistersAfterCall(state);
         // rst 38 at 0038, the fill of erased ROM, calls itself for ever.
-        return flow.vector != CpuAddressOf(offset);
+        return entry.Vector != CpuAddressOf(offset);
       default:  // Return, JumpIndirect, Stop, Undefined
         return false;
     }
@@ -141,7 +147,7 @@ class Tracer {
 
   std::uint16_t TargetOf(std::uint32_t offset) const {
     const std::uint8_t opcode = rom_[offset];
-    if (PrimaryTable[opcode].Form == OperandForm::Rel8) {
+    if (PrimaryTable[opcode].Operand == OperandKind::Relative8) {
       const auto displacement = static_cast<std::int8_t>(rom_[offset + 1]);
       return static_cast<std::uint16_t>(CpuAddressOf(offset) + 2 + displacement);
     }
@@ -160,11 +166,11 @@ class Tracer {
   // After halt the CPU goes on once an interrupt has been served; the byte
   // after it is taken as code unless it is in the header or undefined.
   bool MayBeCode(std::uint32_t offset) const {
-    return !InHeader(offset) && kFlowTable[rom_[offset]].kind != FlowKind::Undefined;
+    return !InHeader(offset) && PrimaryTable[rom_[offset]].Flow != FlowKind::Undefined;
   }
 
-  void ApplyEffects(const FlowEntry& flow, std::uint32_t offset, PathState& state) const {
-    switch (flow.write) {
+  void ApplyEffects(const RegisterEffects& effects, std::uint32_t offset, PathState& state) const {
+    switch (effects.write) {
       case MemoryWrite::None:
         break;
       case MemoryWrite::AToAbsolute:
@@ -179,16 +185,16 @@ class Tracer {
       case MemoryWrite::AAtHl:
       case MemoryWrite::OtherAtHl:
         if (state.hl != kUnknownValue) {
-          const std::int32_t value = flow.write == MemoryWrite::AAtHl ? state.a : kUnknownValue;
+          const std::int32_t value = effects.write == MemoryWrite::AAtHl ? state.a : kUnknownValue;
           state.bank =
               BankAfterWrite(rule_, state.bank, static_cast<std::uint16_t>(state.hl), value);
         }
         break;
     }
-    if (flow.a == RegisterEffect::Immediate) state.a = rom_[offset + 1];
-    if (flow.a == RegisterEffect::Changes) state.a = kUnknownValue;
-    if (flow.hl == RegisterEffect::Immediate) state.hl = Word(offset + 1);
-    if (flow.hl == RegisterEffect::Changes) state.hl = kUnknownValue;
+    if (effects.a == RegisterEffect::Immediate) state.a = rom_[offset + 1];
+    if (effects.a == RegisterEffect::Changes) state.a = kUnknownValue;
+    if (effects.hl == RegisterEffect::Immediate) state.hl = Word(offset + 1);
+    if (effects.hl == RegisterEffect::Changes) state.hl = kUnknownValue;
   }
 
   // Queues the path at a CPU address, reached from the instruction at from.
@@ -214,12 +220,12 @@ class Tracer {
     if (!RomOffsetOf(bank, target, offset) || offset >= size_) {
       return Report(TraceFindingKind::OutsideRom, from, target, bank);
     }
-    if (map_[offset] != ByteRole::InstructionStart) worklist_.push_back({offset, state});
+    if (!map_.IsStart(offset)) worklist_.push_back({offset, state});
   }
 
   std::span<const std::uint8_t> rom_;
   std::uint32_t size_;
-  std::vector<ByteRole>& map_;
+  TraceCodeMap& map_;
   TraceResult& result_;
   const BankSelectRule& rule_;
   std::uint64_t bank_count_;
@@ -243,9 +249,7 @@ void SortAndCount(TraceResult& result) {
       ++result.unresolved_paths;
     }
   }
-  result.code_bytes = static_cast<std::uint64_t>(
-      std::count_if(result.code_map.begin(), result.code_map.end(),
-                    [](ByteRole role) { return role != ByteRole::Data; }));
+  result.code_bytes = static_cast<std::uint64_t>(result.code_map.code().Count());
   result.data_bytes = result.code_map.size() - result.code_bytes;
 }
 
@@ -286,7 +290,7 @@ std::vector<std::uint32_t> CartridgeEntryPoints(std::span<const std::uint8_t> ro
 TraceResult TraceCode(std::span<const std::uint8_t> rom,
                       std::span<const std::uint32_t> extra_entries) {
   TraceResult result;
-  result.code_map.assign(rom.size(), ByteRole::Data);
+  result.code_map = TraceCodeMap(rom.size());
   Tracer tracer(rom, result);
   // Taken from the back of the worklist: the entry point 0100 goes last so
   // that it is walked first.
@@ -304,7 +308,7 @@ std::string DescribeFinding(const TraceFinding& finding, std::span<const std::ui
   std::string text = Hex(offset, 5) + " (" + Hex(BankOf(offset), bank_digits) +
                      ":" + Hex(CpuAddressOf(offset), 4) + "): ";
   const std::uint8_t opcode = offset < rom.size() ? rom[offset] : 0;
-  const FlowKind kind = kFlowTable[opcode].kind;
+  const FlowKind kind = PrimaryTable[opcode].Flow;
   const char* way = "runs on";
   if (kind == FlowKind::Call || kind == FlowKind::ConditionalCall || kind == FlowKind::Restart) {
     way = "call";

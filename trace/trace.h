@@ -2,14 +2,17 @@
 //
 // The tracer walks every path the CPU can take from the entry points with a
 // worklist (no recursion), decoding each instruction once, and marks the
-// bytes it decodes in a code map of one byte per ROM byte. Whatever no path
+// bytes it decodes in a code map of two bits per ROM byte. Whatever no path
 // reaches is data.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/byte_bits.h"
 
 namespace gbtrox {
 
@@ -18,6 +21,51 @@ enum class ByteRole : std::uint8_t {
   Data = 0,              // reached by no path
   InstructionStart = 1,  // the opcode byte of an instruction a path decodes
   InstructionBody = 2,   // an operand byte of such an instruction
+};
+
+// The role of every ROM byte: a bit for the opcode bytes of instructions,
+// and a bit for every byte of an instruction (the code a walk of the traced
+// ROM reads).
+class TraceCodeMap {
+ public:
+  explicit TraceCodeMap(std::size_t size = 0) : starts_(Size(size)), code_(Size(size)) {}
+
+  std::size_t size() const { return static_cast<std::size_t>(code_.size()); }
+  bool empty() const { return size() == 0; }
+
+  ByteRole operator[](std::size_t offset) const {
+    const auto at = static_cast<std::int64_t>(offset);
+    if (!code_.Test(at)) return ByteRole::Data;
+    return starts_.Test(at) ? ByteRole::InstructionStart : ByteRole::InstructionBody;
+  }
+
+  bool IsCode(std::uint32_t offset) const { return code_.Test(offset); }
+  bool IsStart(std::uint32_t offset) const { return starts_.Test(offset); }
+
+  // Of the `length` bytes from offset, the index of the first after the
+  // first that is code, or length when none is.
+  std::uint32_t FirstCodeAfter(std::uint32_t offset, std::uint32_t length) const {
+    const std::uint64_t rest = code_.BitsFrom(offset, static_cast<int>(length)) >> 1;
+    return rest == 0 ? length : static_cast<std::uint32_t>(std::countr_zero(rest)) + 1;
+  }
+
+  // Marks the instruction of `length` bytes at offset.
+  void MarkInstruction(std::uint32_t offset, std::uint32_t length) {
+    starts_.Set(offset);
+    code_.SetFrom(offset, static_cast<int>(length));
+  }
+
+  const ByteBits& code() const { return code_; }
+  const ByteBits& starts() const { return starts_; }
+
+  // What a walk keeps of the map once the trace is over: the code bits.
+  ByteBits TakeCode() && { return std::move(code_); }
+
+ private:
+  static std::int64_t Size(std::size_t size) { return static_cast<std::int64_t>(size); }
+
+  ByteBits starts_;
+  ByteBits code_;
 };
 
 enum class TraceFindingKind : std::uint8_t {
@@ -37,7 +85,7 @@ struct TraceFinding {
 };
 
 struct TraceResult {
-  std::vector<ByteRole> code_map;       // one per ROM byte
+  TraceCodeMap code_map;               // every ROM byte's role
   std::vector<TraceFinding> findings;   // by offset
   std::uint64_t code_bytes = 0;
   std::uint64_t data_bytes = 0;

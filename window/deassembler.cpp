@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "run/run.h"
 #include "window/caption_room.h"
 #include "window/captions.h"

@@ -1,4 +1,4 @@
-#include "run/path_text.h"
+#include "base/path_text.h"
 
 #include <cstdint>
 
@@ -79,6 +79,16 @@ std::string QuotedName(std::string_view name) {
     out += c;
   }
   return out + "\"";
+}
+
+std::string ShellWord(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/-+") == std::string_view::npos;
+  if (plain) return std::string(name);
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace gbtrox

@@ -1,9 +1,9 @@
-#include "run/run_status.h"
+#include "base/run_status.h"
 
 #include <cerrno>
 #include <system_error>
 
-#include "run/path_text.h"
+#include "base/path_text.h"
 
 namespace gbtrox {
 

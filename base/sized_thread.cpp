@@ -1,4 +1,4 @@
-#include "run/sized_thread.h"
+#include "base/sized_thread.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

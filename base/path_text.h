@@ -15,4 +15,9 @@ std::string EscapeControlBytes(std::string_view name);
 // The escaped name between double quotes; a double quote inside is \".
 std::string QuotedName(std::string_view name);
 
+// A file name as a shell command line takes it: as it is when it holds only
+// letters, digits and . _ / - +, else between single quotes (a single quote
+// inside as '\'').
+std::string ShellWord(std::string_view name);
+
 }  // namespace gbtrox

@@ -1,4 +1,4 @@
-#include "run/listing_writer.h"
+#include "base/output_writer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <system_error>
 
-#include "run/run_status.h"
+#include "base/run_status.h"
 
 namespace gbtrox {
 
-ListingWriter::ListingWriter(int fd, std::string name, std::size_t buffer_size)
+OutputWriter::OutputWriter(int fd, std::string name, std::size_t buffer_size)
     : fd_(fd), name_(std::move(name)), buffer_size_(buffer_size) {
   for (Buffer& buffer : buffers_) {
     buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer_size_);
@@ -30,7 +30,7 @@ ListingWriter::ListingWriter(int fd, std::string name, std::size_t buffer_size)
   }
 }
 
-ListingWriter::~ListingWriter() {
+OutputWriter::~OutputWriter() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -39,7 +39,7 @@ ListingWriter::~ListingWriter() {
   writer_.reset();  // joins
 }
 
-void ListingWriter::Append(std::string_view text) {
+void OutputWriter::Append(std::string_view text) {
   while (!text.empty()) {
     if (cursor_ == limit_) HandOver();
     const std::size_t n = std::min<std::size_t>(text.size(), limit_ - cursor_);
@@ -49,7 +49,7 @@ void ListingWriter::Append(std::string_view text) {
   }
 }
 
-void ListingWriter::WriteBackAsItGoes() {
+void OutputWriter::WriteBackAsItGoes() {
   struct stat info;
   const off_t start = ::lseek(fd_, 0, SEEK_CUR);
   std::lock_guard lock(mutex_);
@@ -57,7 +57,7 @@ void ListingWriter::WriteBackAsItGoes() {
   written_ = start;
 }
 
-void ListingWriter::HandOver() {
+void OutputWriter::HandOver() {
   filling_->size = static_cast<std::size_t>(cursor_ - filling_->bytes.get());
   std::unique_lock lock(mutex_);
   if (const int error = write_error_; error != 0) {
@@ -73,13 +73,13 @@ void ListingWriter::HandOver() {
   limit_ = cursor_ + buffer_size_;
 }
 
-void ListingWriter::ThrowWriteFailure(int error) {
+void OutputWriter::ThrowWriteFailure(int error) {
   // Nothing more goes out after a failed write.
   cursor_ = filling_->bytes.get();
   ThrowSystemFailure("Cannot write the listing", name_, error);
 }
 
-void ListingWriter::Flush() {
+void OutputWriter::Flush() {
   HandOver();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_size_ == 0 && !writing_; });
@@ -89,14 +89,14 @@ void ListingWriter::Flush() {
   }
 }
 
-void ListingWriter::FlushQuietly() noexcept {
+void OutputWriter::FlushQuietly() noexcept {
   try {
     Flush();
   } catch (...) {
   }
 }
 
-void ListingWriter::WriterLoop() {
+void OutputWriter::WriterLoop() {
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return queue_size_ > 0 || stopping_; });
@@ -122,7 +122,7 @@ void ListingWriter::WriterLoop() {
   }
 }
 
-int ListingWriter::WriteAll(const char* bytes, std::size_t size) {
+int OutputWriter::WriteAll(const char* bytes, std::size_t size) {
   const char* const first = bytes;
   while (size > 0) {
     const ssize_t n = ::write(fd_, bytes, size);
@@ -143,7 +143,7 @@ int ListingWriter::WriteAll(const char* bytes, std::size_t size) {
   return 0;
 }
 
-void ListingWriter::CutToWholeLines(const char* bytes, std::size_t written) {
+void OutputWriter::CutToWholeLines(const char* bytes, std::size_t written) {
   // Every buffer ends with a whole line; a part of one that a full disk or
   // a size limit cut short may end inside a line, which is taken back off a
   // regular file, so that the listing ends in whole lines.
@@ -159,11 +159,6 @@ void ListingWriter::CutToWholeLines(const char* bytes, std::size_t written) {
   if (::ftruncate(fd_, end - static_cast<off_t>(written - whole)) == 0) {
     ::lseek(fd_, end - static_cast<off_t>(written - whole), SEEK_SET);
   }
-}
-
-void WriteListingHeader(ListingWriter& out, std::string_view rom_path,
-                        const ListingOptions& options) {
-  out.Append(ListingHeader(rom_path, options));
 }
 
 }  // namespace gbtrox

@@ -2,44 +2,13 @@
 // the ROM file that address stands for when its bank is known.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "decoder/bank_address.h"
 #include "decoder/instruction_fields.h"
 #include "decoder/tables.h"
-#include "source/bank_address.h"
 
 namespace gbtrox {
-
-namespace detail {
-
-consteval bool StartsWith(const TableText& text, const char* prefix) {
-  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (i >= text.size || text.chars[i] != prefix[i]) return false;
-  }
-  return true;
-}
-
-// Whether an opcode is a jr (relative), a jp or call with an address, or neither.
-enum class JumpKind : std::uint8_t { None, Relative, Absolute };
-
-consteval std::array<JumpKind, 0x100> MakeJumpKinds() {
-  std::array<JumpKind, 0x100> kinds{};
-  for (std::size_t opcode = 0; opcode < kinds.size(); ++opcode) {
-    const OpcodeEntry& entry = PrimaryTable[opcode];
-    if (entry.Form == OperandForm::Rel8) {
-      kinds[opcode] = JumpKind::Relative;
-    } else if (entry.Form == OperandForm::Imm16 &&
-               (StartsWith(entry.Before, "jp ") || StartsWith(entry.Before, "call "))) {
-      kinds[opcode] = JumpKind::Absolute;
-    }
-  }
-  return kinds;
-}
-
-inline constexpr std::array<JumpKind, 0x100> kJumpKinds = MakeJumpKinds();
-
-}  // namespace detail
 
 struct JumpTarget {
   bool is_jump = false;
@@ -51,8 +20,11 @@ struct JumpTarget {
   std::int64_t offset = -1;
 };
 
-inline bool IsJump(std::uint8_t opcode) {
-  return detail::kJumpKinds[opcode] != detail::JumpKind::None;
+// jr, or a jp or call with an address: the instructions whose operand is
+// the place control goes to.
+constexpr bool IsJump(std::uint8_t opcode) {
+  const OperandKind kind = PrimaryTable[opcode].Operand;
+  return kind == OperandKind::Relative8 || kind == OperandKind::Jump16;
 }
 
 // The target of the instruction at a file offset, in a ROM of rom_length bytes.
@@ -61,11 +33,11 @@ inline JumpTarget JumpTargetOf(std::int64_t offset, const InstructionFields& fie
   JumpTarget target;
   std::int32_t address;
   const BankAddress from = BankAddressOf(offset);
-  switch (detail::kJumpKinds[fields.opcode]) {
-    case detail::JumpKind::Relative:
+  switch (PrimaryTable[fields.opcode].Operand) {
+    case OperandKind::Relative8:
       address = from.address + 2 + fields.displacement();
       break;
-    case detail::JumpKind::Absolute:
+    case OperandKind::Jump16:
       address = fields.operand;
       break;
     default:

@@ -1,39 +1,45 @@
-// The listing's output buffers: lines are formatted straight into one buffer
+// The output buffers of a run: lines are formatted straight into one buffer
 // while a writer thread puts the filled ones out, so that formatting and the
-// kernel's copying of the listing overlap.
+// kernel's copying of the output overlap. Every output of a run (listing,
+// source, report) goes out through them.
 #pragma once
 
-#include <condition_variable>
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "run/listing.h"
-#include "run/sized_thread.h"
+#include "base/sized_thread.h"
 
 namespace gbtrox {
 
-class ListingWriter {
+class OutputWriter {
  public:
   static constexpr std::size_t kBufferSize = 1024 * 1024;
+  // The room a writer may fill from a line's start, its line end included:
+  // more than the longest line of any output, with the slack of the
+  // fixed-size moves that write it.
+  static constexpr std::size_t kLineRoom = 256;
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
   // The writer thread only calls write() and poll().
   static constexpr std::size_t kWriterStack = 512 * 1024;
 
-  // fd stays owned by the caller; name is the listing as messages show it.
+  // fd stays owned by the caller; name is the output as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
-  // for at least one line.
-  ListingWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
-  ~ListingWriter();
-  ListingWriter(const ListingWriter&) = delete;
-  ListingWriter& operator=(const ListingWriter&) = delete;
+  // for at least one line (kLineRoom).
+  OutputWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
+  ~OutputWriter();
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
 
   // Where the next line goes. Lines may be written from there on, without
   // a Commit in between, for as long as each one starts at or before
@@ -42,7 +48,7 @@ class ListingWriter {
     if (cursor_ > LastLineStart()) HandOver();
     return cursor_;
   }
-  char* LastLineStart() const { return limit_ - (kListingLineRoom + kLineEnd.size()); }
+  char* LastLineStart() const { return limit_ - kLineRoom; }
   void Commit(char* end) { cursor_ = end; }
 
   void Append(std::string_view text);
@@ -101,8 +107,54 @@ class ListingWriter {
   std::optional<SizedThread> writer_;
 };
 
-// The four header lines.
-void WriteListingHeader(ListingWriter& out, std::string_view rom_path,
-                        const ListingOptions& options);
+// How the lines of an output end.
+enum class LineEnd : std::uint8_t { CrLf, Lf };
+
+// Lines written straight into the output buffers, in place: each begins
+// where Begin says, with OutputWriter::kLineRoom characters of room, and End
+// puts its line end.
+template <LineEnd kEnd>
+class OutputLines {
+ public:
+  explicit OutputLines(OutputWriter& out) : out_(out) { Refill(); }
+
+  [[gnu::always_inline]] char* Begin() {
+    if (cursor_ > last_line_start_) [[unlikely]] {
+      out_.Commit(cursor_);
+      Refill();
+    }
+    return cursor_;
+  }
+
+  [[gnu::always_inline]] void End(char* end) {
+    if constexpr (kEnd == LineEnd::CrLf) {
+      std::memcpy(end, "\r\n", 2);
+      cursor_ = end + 2;
+    } else {
+      *end = '\n';
+      cursor_ = end + 1;
+    }
+  }
+
+  // Whole lines of text that may be longer than one line's room.
+  void Put(std::string_view text) {
+    out_.Commit(cursor_);
+    out_.Append(text);
+    Refill();
+  }
+
+  // The lines so far are whole: they may go out.
+  void Commit() { out_.Commit(cursor_); }
+
+ private:
+  void Refill() {
+    cursor_ = out_.Reserve();
+    last_line_start_ = out_.LastLineStart();
+  }
+
+  OutputWriter& out_;
+  char* cursor_ = nullptr;
+  char* last_line_start_ = nullptr;
+};
 
 }  // namespace gbtrox

@@ -1,0 +1,79 @@
+// The ROM as the walk reads it: by windows of kWindowSize bytes that begin
+// at offsets divisible by it, each followed by the bytes an instruction
+// begun in it can reach, so that a walk neither makes one system call per
+// byte nor holds the whole file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decoder/bank_address.h"
+
+namespace gbtrox {
+
+inline constexpr std::int64_t kWindowSize = 64 * 1024;
+// The most bytes one instruction occupies.
+inline constexpr std::int64_t kLongestInstruction = 3;
+// A window holds whole banks, so that no bank is split between two.
+static_assert(kWindowSize % kBankSize == 0);
+
+// The bytes of one window, as the decoder reads them: every 1-based
+// position from `first` to first + kWindowSize + kLongestInstruction - 2
+// can be read; past the end of the file they hold 00, so that an
+// instruction the file cuts short still decodes with its full length.
+struct RomWindow {
+  const std::uint8_t* bytes;
+  std::int64_t first;
+
+  std::uint8_t ReadRomByte(std::int64_t position) const { return bytes[position - first]; }
+  // The 0-based offsets of the bytes at which an instruction of this window
+  // may begin: from offset() up to offset() + kWindowSize.
+  std::int64_t offset() const { return first - 1; }
+};
+
+// The windows of a ROM file, read with pread as the walk asks for them.
+class FileWindows {
+ public:
+  // fd stays owned by the caller; length is the size taken when it was
+  // opened; path names the ROM in messages.
+  FileWindows(int fd, std::int64_t length, std::string path);
+
+  std::int64_t length() const { return length_; }
+
+  // Windows of the same file with a buffer of their own, for a walk on
+  // another thread.
+  FileWindows Another() const { return FileWindows(fd_, length_, path_); }
+
+  // The window that holds the byte at offset, which lies within the file.
+  // A read failure, or a file that became shorter, is thrown as RunFailure.
+  // The window last read is given again without a read, so that a run can
+  // read its first window before it empties the listing.
+  RomWindow At(std::int64_t offset);
+
+ private:
+  int fd_;
+  std::int64_t length_;
+  std::string path_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::int64_t held_ = -1;  // the offset of the window in buffer_
+};
+
+// The whole ROM in memory, read through the windows (for the tracer, which
+// goes where the program goes), followed by the 00 bytes a window has past
+// the end of the file.
+class RomInMemory {
+ public:
+  explicit RomInMemory(FileWindows& windows);
+
+  std::span<const std::uint8_t> bytes() const { return {bytes_.data(), length_}; }
+
+ private:
+  std::size_t length_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace gbtrox
