@@ -12,7 +12,7 @@ bash scripts/install-deps.sh start package
 
 # shellcheck source=tests/check.sh
 source tests/check.sh
-quietly() { "$@" >/dev/null 2>&1; }
+work_folder package
 
 echo "== building the packages"
 cmake --preset package
@@ -23,8 +23,8 @@ cli_deb=$(realpath build/package/gbtrox-cli_*.deb)
 window_deb=$(realpath build/package/gbtrox_*.deb)
 
 echo "== built again from nothing: the same packages"
-first_build=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-first-build-XXXXXX")
-trap 'rm -rf "$first_build"' EXIT
+first_build=$work/first-build
+mkdir "$first_build"
 cp "$cli_deb" "$window_deb" "$first_build/"
 sleep 1  # a time read from the clock would differ now
 cmake --build build/package -j"$(nproc)" --clean-first
@@ -72,8 +72,8 @@ unexplained=$(grep -E '^W: ' <<<"$lintian_out" | grep -vwE "$explained" || true)
 check "lintian warns only as the README explains: $unexplained" test -z "$unexplained"
 
 echo "== hardening and stripping"
-unpacked=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-package-XXXXXX")
-trap 'rm -rf "$unpacked" "$first_build"' EXIT
+unpacked=$work/unpacked
+mkdir "$unpacked"
 dpkg-deb -x "$cli_deb" "$unpacked"
 dpkg-deb -x "$window_deb" "$unpacked"
 for program in gbtrox-cli gbtrox; do
@@ -133,7 +133,7 @@ excluded_by_dpkg() {  # excluded_by_dpkg PATH: a path-exclude of dpkg's set-up d
 for page in gbtrox-cli gbtrox; do
   for manual in "$unpacked/usr/share/man/man1/$page.1.gz" "/usr/share/man/man1/$page.1.gz"; do
     if [ ! -e "$manual" ] && excluded_by_dpkg "$manual"; then
-      echo "SKIP: $manual: dpkg on this machine leaves out manual pages (path-exclude in /etc/dpkg)"
+      skip "$manual: dpkg on this machine leaves out manual pages (path-exclude in /etc/dpkg)"
       continue
     fi
     check "man -l renders $manual without a warning" \
@@ -152,11 +152,10 @@ for package in gbtrox-cli gbtrox; do
   check "$package has its copyright" test -s "/usr/share/doc/$package/copyright"
   changelog=/usr/share/doc/$package/changelog.Debian.gz
   if [ ! -e "$changelog" ] && excluded_by_dpkg "$changelog"; then
-    echo "SKIP: $changelog: dpkg on this machine leaves out documentation (path-exclude in /etc/dpkg)"
+    skip "$changelog: dpkg on this machine leaves out documentation (path-exclude in /etc/dpkg)"
   else
     check "$package has its changelog" quietly gzip -t "$changelog"
   fi
 done
 
-echo "package: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary package

@@ -30,4 +30,5 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 echo "== the window on an X display"
 unset QT_QPA_PLATFORM
-bash tests/window_xvfb.sh build/test/app/gbtrox build/test/app/gbtrox-cli
+# Status 77: it could not run here, and said why.
+bash tests/window_xvfb.sh build/test/app/gbtrox build/test/app/gbtrox-cli || [ $? -eq 77 ]

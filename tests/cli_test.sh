@@ -12,16 +12,16 @@ golden=$2
 sanitized=${3:-0}
 only=${4:-}
 pty_run="$(cd "$(dirname "$0")" && pwd)/pty_run.py"
-work=$(mktemp -d /tmp/gbtrox-cli-XXXXXX)
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work_folder cli
 mounts=()
-cleanup() {
+unmount_all() {
   local point
   for point in "${mounts[@]}"; do umount "$point"; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit unmount_all
 cd "$work" || exit 1
-failures=0 passes=0 skips=0
 
 # --- what the listing must be, from the listing format itself -------------
 
@@ -94,7 +94,6 @@ sha256sum demo.gb "$esc_name" zero.gb zero2m.gb zero1m.gb sub/demo.gb many/*.gb 
   labels8m.gb labels32k.gb >roms.sha256
 
 # Room for the file-system faults: a small tmpfs, and one with no inode left.
-declare -A unmet=()
 export small=$work/small inodes=$work/inodes
 mkdir "$small" "$inodes"
 if mount -t tmpfs -o size=64k gbtrox-small "$small" 2>/dev/null; then
@@ -130,43 +129,13 @@ command -v flock >/dev/null || unmet[flock]="flock (util-linux) is not installed
 
 # --- the table ------------------------------------------------------------
 
-# row NAME STATUS MESSAGE CHECK COMMAND [NEEDS]: runs COMMAND with bash in
-# the work folder, where out.lst holds an earlier listing; expects the exit
-# status, MESSAGE within standard error (empty: standard error empty), and
-# CHECK (shell code) true. Standard error never carries a raw ESC or CR, and
-# no ROM changes. NEEDS names a condition above; unmet, the case is skipped.
-row() {
-  local name=$1 status=$2 message=$3 check=$4 command=$5 needs=${6:-}
-  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
-  if [ -n "$needs" ] && [ -n "${unmet[$needs]:-}" ]; then
-    echo "SKIP: $name: ${unmet[$needs]}"
-    skips=$((skips + 1))
-    return
-  fi
-  printf 'previous listing\r\n' >out.lst
-  timeout 120 bash -c "$command" >case.out 2>case.err
-  local got=$? problems=()
-  if [ "$got" -eq 77 ] && [ "$status" -ne 77 ]; then
-    echo "SKIP: $name: $(cat case.err)"
-    skips=$((skips + 1))
-    return
-  fi
-  [ "$got" -eq "$status" ] || problems+=("exit status $got, not $status")
-  if [ -z "$message" ]; then
-    [ ! -s case.err ] || problems+=("standard error not empty")
-  else
-    grep -qF -- "$message" case.err || problems+=("no message: $message")
-  fi
-  ! grep -q $'[\e\r]' case.err || problems+=("a raw control byte on standard error")
-  eval "$check" || problems+=("check failed: $check")
-  sha256sum --quiet -c roms.sha256 >/dev/null 2>&1 || problems+=("a ROM changed")
-  if [ ${#problems[@]} -eq 0 ]; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: $name: ${problems[*]}" >&2
-    sed 's/^/    stderr: /' case.err | head -5 >&2
-  fi
+# row NAME STATUS MESSAGE CHECK COMMAND [NEEDS] (tests/check.sh) runs in the
+# work folder, where out.lst holds an earlier listing. Standard error never
+# carries a raw ESC or CR, and no ROM changes. NEEDS names a condition above.
+row_setup() { printf 'previous listing\r\n' >out.lst; }
+row_invariants() {
+  ! grep -q $'[\e\r]' case.err || problem "a raw control byte on standard error"
+  sha256sum --quiet -c roms.sha256 >/dev/null 2>&1 || problem "a ROM changed"
 }
 
 # Listings as the format gives them.
@@ -529,15 +498,10 @@ done
 # .sym as they were; or, when only the .sym could not be made, with the
 # whole listing, a message naming the .sym, and the .sym as it was.
 memory_sweep() {  # memory_sweep OPTIONS...
-  local name="memory sweep: $*" limit got problems=() failed=0 listed=0
-  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
-  if [ -n "${unmet[plain]:-}" ]; then
-    echo "SKIP: $name: ${unmet[plain]}"
-    skips=$((skips + 1))
-    return
-  fi
+  local name="memory sweep: $*" limit got failed=0 listed=0
+  wanted "$name" plain || return 0
   rm -f w.sym
-  "$cli" -q "$@" mixed.gb out.lst && mv out.lst ref.lst || problems+=("no output without a limit")
+  "$cli" -q "$@" mixed.gb out.lst && mv out.lst ref.lst || problem "no output without a limit"
   rm -f ref.sym
   [ ! -e w.sym ] || mv w.sym ref.sym
   for limit in $(seq 10000 1000 34000); do
@@ -548,22 +512,17 @@ memory_sweep() {  # memory_sweep OPTIONS...
     if [ "$got" -eq 0 ]; then
       listed=$((listed + 1))
       same out.lst ref.lst && { [ ! -e ref.sym ] || same w.sym ref.sym; } ||
-        problems+=("$limit: exit 0, not the whole output")
+        problem "$limit: exit 0, not the whole output"
     elif [ "$got" -eq 1 ] && sym_kept; then
       failed=$((failed + 1))
       kept || { same out.lst ref.lst && grep -qF 'Cannot write the symbols "w.sym"' case.err; } ||
-        problems+=("$limit: $(wc -c <out.lst) bytes in the listing after: $(head -c 120 case.err)")
+        problem "$limit: $(wc -c <out.lst) bytes in the listing after: $(head -c 120 case.err)"
     else
-      problems+=("$limit: exit $got, $(head -c 120 case.err)")
+      problem "$limit: exit $got, $(head -c 120 case.err)"
     fi
   done
-  [ "$failed" -gt 0 ] && [ "$listed" -gt 0 ] || problems+=("$failed limits failed, $listed listed")
-  if [ ${#problems[@]} -eq 0 ]; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: $name: ${problems[*]}" >&2
-  fi
+  [ "$failed" -gt 0 ] && [ "$listed" -gt 0 ] || problem "$failed limits failed, $listed listed"
+  end_case "$name"
 }
 memory_sweep --trace
 memory_sweep --syntax gas
@@ -574,27 +533,17 @@ memory_sweep --trace --hw-names --write-sym w.sym
 
 # A batch under a memory limit lists every ROM that one job at a time lists.
 batch_sweep() {
-  local name="batch under memory limits" limit one many problems=()
-  [ -z "$only" ] || [[ $name =~ $only ]] || return 0
-  if [ -n "${unmet[plain]:-}" ]; then
-    echo "SKIP: $name: ${unmet[plain]}"
-    skips=$((skips + 1))
-    return
-  fi
+  local name="batch under memory limits" limit one many
+  wanted "$name" plain || return 0
   for limit in $(seq 8000 1000 24000); do
     rm -rf sweep; mkdir sweep
     one=$( (ulimit -v "$limit"; exec "$cli" -j 1 --output-dir sweep many/rom1??.gb) 2>/dev/null | wc -l)
     rm -rf sweep; mkdir sweep
     many=$( (ulimit -v "$limit"; exec "$cli" -j 16 --output-dir sweep many/rom1??.gb) 2>/dev/null | wc -l)
-    [ "$many" -ge "$one" ] || problems+=("$limit: -j 1 listed $one, -j 16 $many")
+    [ "$many" -ge "$one" ] || problem "$limit: -j 1 listed $one, -j 16 $many"
   done
-  [ "$one" -eq 100 ] || problems+=("-j 1 listed only $one at $limit")
-  if [ ${#problems[@]} -eq 0 ]; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: $name: ${problems[*]}" >&2
-  fi
+  [ "$one" -eq 100 ] || problem "-j 1 listed only $one at $limit"
+  end_case "$name"
 }
 batch_sweep
 # --- the progress bar on a pseudo-terminal --------------------------------
@@ -642,20 +591,12 @@ bar() {
   local name=$1 columns=$2 streams=$3 check=$4
   shift 4
   [ -z "$only" ] || return 0
-  if [ -n "${unmet[pty]:-}" ]; then
-    echo "SKIP: bar: $name: ${unmet[pty]}"
-    skips=$((skips + 1))
-    return
-  fi
+  wanted "bar: $name" pty || return 0
   python3 "$pty_run" "$columns" "$streams" screen -- "$cli" "$@"
   local got=$?
-  if [ "$got" -eq 0 ] && eval "$check"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: bar: $name (exit $got): $check" >&2
-    od -c screen | head -4 >&2
-  fi
+  [ "$got" -eq 0 ] || problem "exit $got"
+  eval "$check" || problem "$check"
+  end_case "bar: $name" || od -c screen | head -4 >&2
 }
 
 head -c 149 /dev/zero >tiny.gb  # its progress values run up to 148: clamped at 100
@@ -682,5 +623,4 @@ bar "the bytes of a bar on 12 columns" 12 stderr 'bar_bytes 3 $(seq 0 100) | cmp
 bar "a terminal made narrower while the bar runs" 80:30 stderr 'bar_narrowed screen 30' \
   zero.gb out.lst
 
-echo "cli: $passes passed, $failures failed, $skips skipped"
-[ "$failures" -eq 0 ]
+summary cli

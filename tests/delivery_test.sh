@@ -7,19 +7,15 @@
 # icons pass their validators.
 # Usage: delivery_test.sh GBTROX_CLI GBTROX SOURCE_DIR PACKAGING_BUILD_DIR
 set -u
-program_path() { case $1 in */*) realpath "$1" ;; *) command -v "$1" ;; esac; }
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cli=$(program_path "$1")
 gbtrox=$2
 [ -n "$gbtrox" ] && gbtrox=$(program_path "$gbtrox")
 source_dir=$(realpath "$3")
 packaging=$source_dir/packaging
 built=$(realpath "$4")
-work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-delivery-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=tests/check.sh
-source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
-skip() { echo "SKIP: $*"; }
-quietly() { "$@" >/dev/null 2>&1; }
+work_folder delivery
 
 # The options a program's --help lists: the words starting with - on the
 # lines that start with one.
@@ -261,5 +257,4 @@ else
     grep -q "SVG" <<<"$(file -b "$packaging/icons/gbtrox.svg")"
 fi
 
-echo "delivery: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary delivery

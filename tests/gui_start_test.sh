@@ -6,30 +6,22 @@
 # a ROM that cannot be read is said at once and not chosen.
 # Usage: gui_start_test.sh GBTROX GBTROX_CLI
 set -u
-program_path() { case $1 in */*) realpath "$1" ;; *) command -v "$1" ;; esac; }
-gbtrox=$(program_path "$1")
-cli=$(program_path "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-start-XXXXXX")
-work=$(realpath "$work")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+gbtrox=$(program_path "$1")
+cli=$(program_path "$2")
+work_folder start
+xvfb_pid=""
+app_pid=""
+stop_programs() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+at_exit stop_programs
 environment=()
 run() {  # run ARGS...: runs gbtrox under $environment; sets status, out, err, err_lines
-  env "${environment[@]}" "$gbtrox" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
-  status=$?
-  out=$(cat "$work/stdout")
-  err=$(cat "$work/stderr")
-  err_lines=$(wc -l <"$work/stderr")
+  capture env "${environment[@]}" "$gbtrox" "$@" </dev/null
 }
-contains() { [[ $1 == *"$2"* ]]; }
 says_no_display() {
   [ "$status" -eq 1 ] && [ "$err_lines" -eq 1 ] && contains "$err" "graphical session" &&
     contains "$err" "gbtrox-cli works without one"
@@ -103,8 +95,8 @@ for option in -platform --platform; do
 done
 
 # gbtrox ROM on a real X display.
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: gbtrox ROM on an X display: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)"
+if ! have Xvfb || ! have xdotool; then
+  skip "gbtrox ROM on an X display: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)"
 else
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -193,5 +185,4 @@ else
   fi
 fi
 
-echo "gui start: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary "gui start"

@@ -4,19 +4,11 @@
 # Usage: header_report_test.sh GBTROX_CLI
 set -u
 cli=$1
-if ! command -v makebin >/dev/null; then
-  echo "SKIP: makebin is not installed (scripts/install-deps.sh installs sdcc)"
-  exit 77
-fi
-work=$(mktemp -d /tmp/gbtrox-header-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+need_programs "scripts/install-deps.sh installs sdcc" makebin
+work_folder header
 cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # report ROM: runs --header, keeps status and output
 report() {
@@ -28,14 +20,12 @@ report() {
 expect() {
   local what=$1 line
   shift
-  [ "$status" -eq 0 ] || fail "$what: exit $status ($(cat err))"
+  [ "$status" -eq 0 ] || problem "exit $status ($(cat err))"
   for line in "$@"; do
-    grep -qxF -- "$line" out || fail "$what: no line '$line' in: $(tr '\n' '|' <out)"
+    grep -qxF -- "$line" out || problem "no line '$line' in: $(tr '\n' '|' <out)"
   done
+  end_case "$what"
 }
-
-byte_at() { od -An -tx1 -j "$2" -N1 "$1" | tr -d ' \n' | tr a-f A-F; }
-patch_byte() { printf "\\x$3" | dd of="$1" bs=1 seek=$(($2)) conv=notrunc status=none; }
 
 # One byte of code at 0000 is all the image makebin needs.
 printf ':0100000000FF\n:00000001FF\n' >one.ihx
@@ -78,14 +68,14 @@ expect "makebin header for CGB only, without the logo" \
 
 # A wrong header checksum: the computed one is the value makebin stored.
 cp full.gb bad-header.gb
-patch_byte bad-header.gb 0x14D "$([ "$header_sum" = 00 ] && echo 01 || echo 00)"
+put_bytes bad-header.gb 0x14D "$([ "$header_sum" = 00 ] && echo 01 || echo 00)"
 report bad-header.gb
 expect "a changed header checksum" \
   "Header checksum: $(byte_at bad-header.gb 0x14D) bad, computed $header_sum"
 
 # A wrong global checksum: its own two bytes are not summed.
 cp full.gb bad-global.gb
-patch_byte bad-global.gb 0x14E "$([ "${global_sum:0:2}" = 00 ] && echo 01 || echo 00)"
+put_bytes bad-global.gb 0x14E "$([ "${global_sum:0:2}" = 00 ] && echo 01 || echo 00)"
 report bad-global.gb
 expect "a changed global checksum" \
   "Global checksum: $(byte_at bad-global.gb 0x14E)${global_sum:2:2} bad, computed $global_sum" \
@@ -116,11 +106,11 @@ expect "a file of exactly the header" "Title: TROXHEAD" \
 # the hardware documentation gives it (x = x - byte - 1 over 0134-014C): no
 # byte of them is FF, which the sum would pass over whatever it does.
 cp exact.gb counted.gb
-for ((at = 0x134; at <= 0x14C; at++)); do patch_byte counted.gb $at "$(printf '%02X' $((at - 0x134 + 0x21)))"; done
-patch_byte counted.gb 0x14C 7E
+for ((at = 0x134; at <= 0x14C; at++)); do put_bytes counted.gb $at "$(printf '%02X' $((at - 0x134 + 0x21)))"; done
+put_bytes counted.gb 0x14C 7E
 sum=$(od -An -tu1 -v -j $((0x134)) -N 25 counted.gb | awk '{ for (i = 1; i <= NF; i++) x = (x - $i - 1) % 256 }
   END { printf "%02X", (x + 256) % 256 }')
-patch_byte counted.gb 0x14D "$sum"
+put_bytes counted.gb 0x14D "$sum"
 # The global checksum: every byte of the file but its own two (014E and 014F
 # are the bytes at 334 and 335).
 global=$(od -An -tu1 -v counted.gb | awk '{ for (i = 1; i <= NF; i++) { if (at != 334 && at != 335) x += $i; at++ } }
@@ -128,14 +118,14 @@ global=$(od -An -tu1 -v counted.gb | awk '{ for (i = 1; i <= NF; i++) { if (at !
 report counted.gb
 expect "a header without FF at 0134-014C" "Header checksum: $sum ok" "Version: 7E" \
   "Global checksum: $(byte_at counted.gb 0x14E)$(byte_at counted.gb 0x14F) bad, computed $global"
-patch_byte counted.gb 0x14C 7F
+put_bytes counted.gb 0x14C 7F
 report counted.gb
 expect "014C is summed" "Header checksum: $sum bad, computed $(printf '%02X' $(((0x$sum + 255) % 256)))"
 
 # A new licensee code of two 00 bytes, as older cartridges have it.
 cp exact.gb no-licensee.gb
-patch_byte no-licensee.gb 0x144 00
-patch_byte no-licensee.gb 0x145 00
+put_bytes no-licensee.gb 0x144 00
+put_bytes no-licensee.gb 0x145 00
 report no-licensee.gb
 expect "new licensee code 00 00" "New licensee code: 00 00 (unknown)"
 
@@ -146,5 +136,4 @@ grep -q 'Cannot open the ROM "missing.gb": No such file or directory' err || fai
 [ $? -eq 2 ] || fail "--header with a LISTING is not a usage error"
 [ ! -e out.txt ] || fail "--header with a LISTING created it"
 
-[ "$failures" -eq 0 ] && echo "header report: all cases pass"
-[ "$failures" -eq 0 ]
+summary "header report"

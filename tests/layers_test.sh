@@ -46,5 +46,4 @@ for folder in "$root"/*/; do
   check "the folder $folder has its place among the layers" [ "$found" -eq 1 ]
 done
 
-echo "layers: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary layers

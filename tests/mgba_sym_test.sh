@@ -6,22 +6,14 @@
 # Usage: mgba_sym_test.sh GBTROX_CLI
 set -u
 cli=$1
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 mgba=$(command -v mgba || echo /usr/games/mgba)
-if [ ! -x "$mgba" ]; then
-  echo "SKIP: mGBA (Debian package mgba-sdl) is not installed"
-  exit 77
-fi
-work=$(mktemp -d /tmp/gbtrox-mgba-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+[ -x "$mgba" ] || skip_test "mGBA (Debian package mgba-sdl) is not installed"
+work_folder mgba
 cd "$work" || exit 1
 
-put() {  # put OFFSET HEX...: bytes into rom.gb at a 0-based offset
-  local offset=$1
-  shift
-  local bytes=""
-  for byte in "$@"; do bytes+="\\x$byte"; done
-  printf "$bytes" | dd of=rom.gb bs=1 seek=$((offset)) conv=notrunc status=none
-}
+put() { put_bytes rom.gb "$@"; }  # put OFFSET HEX...: bytes into rom.gb at a 0-based offset
 
 # 8 MiB, MBC5: banks 000 to 1FF, so that banks from 100 on are written with
 # four digits. The boot logo and the header checksum make mGBA take it.
@@ -55,11 +47,6 @@ printf '%s\n' \
   '' \
   '05:4100 BankFive.far' >in.sym
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 checked=0
 
 # check_written WHAT FILE EXPECTED_LINE...: FILE, written by gbtrox-cli, is
@@ -75,15 +62,15 @@ check_written() {
     names+=("$name")
     places+=("$place")
   done <"$file"
-  [ ${#names[@]} -ge 12 ] || fail "$what: ${#names[@]} names: $(cat "$file")"
+  [ ${#names[@]} -ge 12 ] || problem "${#names[@]} names: $(cat "$file")"
   for expected in "$@"; do
-    grep -qxF "$expected" "$file" || fail "$what: no line \"$expected\""
+    grep -qxF "$expected" "$file" || problem "no line \"$expected\""
   done
-  if grep -q $'\r' "$file"; then fail "$what: a carriage return"; fi
+  if grep -q $'\r' "$file"; then problem "a carriage return"; fi
   local previous=-1 key
   for place in "${places[@]}"; do
     key=$(( (16#${place%%:*} << 16) | 16#${place##*:} ))
-    [ "$key" -ge "$previous" ] || fail "$what: not sorted by bank and address at $place"
+    [ "$key" -ge "$previous" ] || problem "not sorted by bank and address at $place"
     previous=$key
   done
 
@@ -98,7 +85,7 @@ check_written() {
   while IFS= read -r line; do answers+=("$line"); done < <(
     grep -E '^( \$[0-9A-Fa-f]+:[0-9A-Fa-f]+| -?[0-9]+|Parse error)$' mgba.out)
   [ ${#answers[@]} -eq ${#names[@]} ] ||
-    fail "$what: mGBA answered ${#answers[@]} of ${#names[@]} names: $(tail -n 20 mgba.out)"
+    problem "mGBA answered ${#answers[@]} of ${#names[@]} names: $(tail -n 20 mgba.out)"
   local i written answer
   for i in "${!names[@]}"; do
     written=${places[$i]}
@@ -106,10 +93,11 @@ check_written() {
     if ! [[ $answer =~ ^\ \$([0-9A-Fa-f]+):([0-9A-Fa-f]+)$ ]] ||
       [ $((16#${BASH_REMATCH[1]})) -ne $((16#${written%%:*})) ] ||
       [ $((16#${BASH_REMATCH[2]})) -ne $((16#${written##*:})) ]; then
-      fail "$what: mGBA resolves ${names[$i]} (written $written) to \"$answer\""
+      problem "mGBA resolves ${names[$i]} (written $written) to \"$answer\""
     fi
   done
   checked=$((checked + ${#names[@]}))
+  end_case "$what"
 }
 
 read_names=("00:0150 Start" "01FF:7FFF LastByte" "0100:4000 Bank100" "05:4010 BankFive.sub"
@@ -125,5 +113,5 @@ check_written "with the listing" rom.sym "${read_names[@]}" \
 check_written "with a gas source" source.sym "${read_names[@]}" \
   "00:0200 B000_0200" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
 
-echo "mgba: $checked names checked, $failures failed"
-[ "$failures" -eq 0 ]
+echo "mgba: $checked names checked"
+summary mgba

@@ -12,8 +12,7 @@ source "$here/rgbds_tools.sh"
 rgbds_tools || exit $?
 # shellcheck source=tests/check.sh
 source "$here/check.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-rgbds-opcodes-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work_folder rgbds-opcodes
 cd "$work" || exit 1
 
 # The line of lines.txt that holds the byte at a 0-based file offset.
@@ -59,5 +58,4 @@ else
   check "rgbasm assembles every row" false
 fi
 
-echo "rgbds opcodes: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary "rgbds opcodes"

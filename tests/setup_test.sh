@@ -7,19 +7,15 @@
 # and PATH holds no sudo but the stand-ins the cases put there. Run as root, the script runs as the user nobody.
 # Usage: setup_test.sh INSTALL_DEPS
 set -u
-work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-setup-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
-cp "$1" "$work/install-deps.sh"
 # shellcheck source=tests/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work_folder setup
+chmod 755 "$work"
+cp "$1" "$work/install-deps.sh"
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  if ! command -v setpriv >/dev/null; then
-    echo "SKIP: running as root and setpriv (util-linux) is missing to become a user"
-    exit 0
-  fi
+  have setpriv || skip_test "running as root and setpriv (util-linux) is missing to become a user"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
@@ -51,15 +47,12 @@ chmod 755 "$work/refusing-sudo/sudo" "$work/granting-sudo/sudo" "$work/granting-
 chmod 666 "$work/apt.log"
 extra_path=""
 
+cd "$work" || exit 1
 run() {  # run ANSWER GROUP...: sets status, err, err_lines, out
   local answer=$1
   shift
-  (cd "$work" && "${as_user[@]}" "$work/bin/env" -i PATH="$work/$answer:$extra_path$work/bin" \
-    "$work/bin/bash" "$work/install-deps.sh" "$@" >"$work/stdout" 2>"$work/stderr")
-  status=$?
-  out=$(cat "$work/stdout")
-  err=$(cat "$work/stderr")
-  err_lines=$(wc -l <"$work/stderr")
+  capture "${as_user[@]}" "$work/bin/env" -i PATH="$work/$answer:$extra_path$work/bin" \
+    "$work/bin/bash" "$work/install-deps.sh" "$@"
 }
 
 run missing start
@@ -93,5 +86,4 @@ run installed nonsense
 check "an unknown group: exit 2 (was $status)" test "$status" -eq 2
 check "an unknown group is named" grep -q "unknown group 'nonsense'" <<<"$err"
 
-echo "setup: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary setup

@@ -9,21 +9,11 @@ set -u
 cli=$1
 make_roms=$2
 only=${3:-}
-for tool in z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb sdcc makebin; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs binutils-z80 and sdcc)"
-    exit 77
-  fi
-done
-work=$(mktemp -d /tmp/gbtrox-source-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+need_programs "scripts/install-deps.sh installs binutils-z80 and sdcc" \
+  z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb sdcc makebin
+work_folder source
 
 # rebuild_gas ROM [FLAG]: writes ROM.s (ROM-FLAG.s with the flag), assembles
 # it with GNU as, compares.
@@ -44,7 +34,7 @@ rebuild_gas() {
   fi
   cmp -s "$rom" "$work/$name.rebuilt" || { fail "gas rebuild of $name differs: $(cmp "$rom" "$work/$name.rebuilt" 2>&1)"; return; }
   rm -f "$work/$name.o" "$work/$name.rebuilt"
-  passes=$((passes + 1))
+  pass
 }
 
 # rebuild_sdas ROM [FLAG]: the same with sdasgb and sdldgb.
@@ -63,7 +53,7 @@ rebuild_sdas() {
   fi
   cmp -s "$rom" "$work/$name.rebuilt" || { fail "sdas rebuild of $name differs: $(cmp "$rom" "$work/$name.rebuilt" 2>&1)"; return; }
   rm -f "$work/$name.rel" "$work/$name.ihx" "$work/$name.rebuilt"
-  passes=$((passes + 1))
+  pass
 }
 
 mkdir "$work/roms"
@@ -72,8 +62,7 @@ roms=$work/roms
 
 if [ "$only" = sdas-4m ]; then
   rebuild_sdas "$roms/wide-4m.gb"
-  echo "source round trip: $passes rebuilds identical, $failures failures"
-  [ "$failures" -eq 0 ]
+  summary "source round trip"
   exit
 fi
 
@@ -161,7 +150,7 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
   rebuild_gas "$work/program.gb"
   rebuild_sdas "$work/program.gb"
   # The header is data with a comment per field, as makebin wrote it.
-  sum=$(od -An -tx1 -j $((0x14D)) -N1 "$work/program.gb" | tr -d ' \n' | tr a-f A-F)
+  sum=$(byte_at "$work/program.gb" 0x14D)
   for comment in "; cartridge header, Entry point" "; cartridge header, Title: TROXTEST" \
     "; cartridge header, Boot logo: the expected bytes" \
     "; cartridge header, Header checksum: $sum ok" "; cartridge header, Global checksum: "; do
@@ -193,5 +182,4 @@ grep -qxF $'\t.db\t0xD3\t; undefined opcode' "$work/end-undefined.s" ||
 grep -qxF $'\t.db\t0x10,0x22\t; stop, with a second byte stop alone would not keep' \
   "$work/end-stop-22-sdas.s" || fail "end-stop-22-sdas.s does not keep stop 22 as data"
 
-echo "source round trip: $passes rebuilds identical, $failures failures"
-[ "$failures" -eq 0 ]
+summary "source round trip"

@@ -6,11 +6,9 @@
 # nothing, and the built window records its folder and its arguments.
 # Usage: start_script_test.sh START_SH
 set -u
-work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-start-script-XXXXXX")
-work=$(realpath "$work")
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work_folder start-script
 
 repo=$work/checkout
 mkdir -p "$repo/scripts" "$repo/build/release/app" "$work/bin" "$work/home/roms"
@@ -31,5 +29,4 @@ check "the window starts in the user's folder (it started in: $(cat "$work/windo
 check "the window gets the user's arguments as given: $(cat "$work/window.arguments" 2>/dev/null)" \
   test "$(cat "$work/window.arguments" 2>/dev/null)" = "roms/rand.gb"
 
-echo "start script: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary "start script"

@@ -6,19 +6,11 @@
 set -u
 cli=$1
 golden=$2
-work=$(mktemp -d /tmp/gbtrox-sym-cli-XXXXXX)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work_folder sym-cli
 
-run() {  # run ARGS...: sets status, out, err
-  "$cli" "$@" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  out=$(cat "$work/stdout")
-  err=$(cat "$work/stderr")
-}
-
-contains() { [[ $1 == *"$2"* ]]; }
+run() { capture "$cli" "$@"; }  # run ARGS...: sets status, out, err
 
 cd "$golden" || exit 1
 run --write-sym "$work/demo.sym" demo.gb "$work/demo.lst"
@@ -144,5 +136,4 @@ run --help
 check "--help shows --sym, --hw-names and --write-sym" \
   eval 'contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"'
 
-echo "symbols cli: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary "symbols cli"

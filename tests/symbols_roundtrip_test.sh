@@ -5,20 +5,11 @@
 # Usage: symbols_roundtrip_test.sh GBTROX_CLI
 set -u
 cli=$1
-for tool in z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (binutils-z80, sdcc)"
-    exit 77
-  fi
-done
-work=$(mktemp -d /tmp/gbtrox-sym-rt-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+need_programs "binutils-z80, sdcc" z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb
+work_folder sym-rt
 cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Deterministic bytes: the same ROM on every machine.
 random_bytes() {  # random_bytes COUNT SEED
@@ -26,14 +17,6 @@ random_bytes() {  # random_bytes COUNT SEED
     x = seed
     for (i = 0; i < n; i++) { x = (x * 75 + 74) % 65537; printf "\\x%02x", (x + int(i / 65536) * 37) % 256 }
   }')"
-}
-
-put() {  # put FILE OFFSET HEX...
-  local file=$1 offset=$2
-  shift 2
-  local bytes=""
-  for byte in "$@"; do bytes+="\\x$byte"; done
-  printf "$bytes" | dd of="$file" bs=1 seek=$((offset)) conv=notrunc status=none
 }
 
 # Code that uses every named operand: ldh to registers and high RAM, ld to
@@ -46,7 +29,7 @@ make_rom() {  # make_rom FILE SIZE
   random_bytes "$2" 7 >"$1"
   local bank
   for ((bank = 0; bank * 0x4000 < $2; bank++)); do
-    put "$1" $((bank == 0 ? 0x150 : bank * 0x4000)) "${code[@]}"
+    put_bytes "$1" $((bank == 0 ? 0x150 : bank * 0x4000)) "${code[@]}"
   done
 }
 
@@ -65,14 +48,19 @@ make_sym() {  # make_sym SIZE: names of the code, of RAM, and spread over every 
   }'
 }
 
-roundtrip() {  # roundtrip SYNTAX SIZE [FLAGS...]
+roundtrip() {  # roundtrip SYNTAX SIZE [FLAGS...]: one case
+  rebuilds_with_names "$@"
+  end_case "round trip: $*"
+}
+
+rebuilds_with_names() {  # rebuilds_with_names SYNTAX SIZE [FLAGS...]
   local syntax=$1 size=$2
   shift 2
   local name="rt-$syntax-$size"
   make_rom "$name.gb" "$size"
   make_sym "$size" >"$name.sym"
   if ! "$cli" --quiet --syntax "$syntax" --sym "$name.sym" --hw-names "$@" "$name.gb" "$name.s"; then
-    fail "$name: gbtrox-cli failed"
+    problem "gbtrox-cli failed"
     return
   fi
   if [ "$syntax" = gas ]; then
@@ -81,16 +69,16 @@ roundtrip() {  # roundtrip SYNTAX SIZE [FLAGS...]
   else
     sdasgb -o "$name.rel" "$name.s" 2>"$name.err" && sdldgb -i "$name.ihx" "$name.rel" >/dev/null &&
       z80-unknown-coff-objcopy -I ihex -O binary "$name.ihx" "$name.rebuilt"
-  fi || { fail "$name: the assembler refused the source: $(head -5 "$name.err")"; return; }
-  [ -s "$name.err" ] && fail "$name: the assembler warned: $(head -5 "$name.err")"
-  cmp -s "$name.gb" "$name.rebuilt" || fail "$name: the rebuilt ROM differs: $(cmp "$name.gb" "$name.rebuilt")"
+  fi || { problem "the assembler refused the source: $(head -5 "$name.err")"; return; }
+  [ -s "$name.err" ] && problem "the assembler warned: $(head -5 "$name.err")"
+  cmp -s "$name.gb" "$name.rebuilt" || problem "the rebuilt ROM differs: $(cmp "$name.gb" "$name.rebuilt")"
   [ $# -eq 0 ] || return  # the lines below are those without address comments
   local line
   for line in $'Main:' $'MainAlias:' $'\tcall\tRamSub' $'\tjp\thVar' $'\tldh\t(LCDC-0xFF00),a' $'\tldh\ta,(LY-0xFF00)' $'\tld\t(IE),a' \
     $'\tld\ta,(wVar)' $'\tjp\tMain-BANK00' $'\tcall\tSecond' $'\tldh\t(hVar-0xFF00),a' \
     'InsideLdh = 0x0151' 'SecondAlias = 0x0153' 'wVar = 0xC000' 'LCDC = 0xFF40' 'BankOne:' \
     $'\tld\ta,(BankOne.data_ref-BANK01)' $'\tjr\t.+(InsideLdh-0x016C)' $'\tld\t(hVar),sp'; do
-    grep -qxF "$line" "$name.s" || fail "$name: the source lacks the line \"$line\""
+    grep -qxF "$line" "$name.s" || problem "the source lacks the line \"$line\""
   done
 }
 
@@ -99,5 +87,4 @@ roundtrip gas 131072 --bank-address
 roundtrip sdas 32768
 roundtrip sdas 65536
 
-echo "symbols round trip: $failures failed"
-[ "$failures" -eq 0 ]
+summary "symbols round trip"

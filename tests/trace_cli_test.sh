@@ -6,21 +6,12 @@
 # Usage: trace_cli_test.sh GBTROX_CLI
 set -u
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d /tmp/gbtrox-trace-XXXXXX)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/check.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work_folder trace
 cd "$work" || exit 1
 
-run() {  # run ARGS...: sets status, out, err
-  "$cli" "$@" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  out=$(cat "$work/stdout")
-  err=$(cat "$work/stderr")
-}
-
-contains() { [[ $1 == *"$2"* ]]; }
-have() { command -v "$1" >/dev/null; }
+run() { capture "$cli" "$@"; }  # run ARGS...: sets status, out, err
 
 # A ROM of 0160h bytes: 00 fill (nop, so every vector runs on to 0100),
 # nop and jp 0150 at 0100, and nop then the undefined D3 at 0150.
@@ -244,14 +235,13 @@ EOF
       run --trace --syntax sdas big.gb big-sdas.s
       check "sdas source of a traced 128 KiB ROM written" [ "$status" -eq 0 ]
     else
-      echo "SKIP: round trips need z80-unknown-coff-as and -objcopy (Debian's binutils-z80)"
+      skip "round trips need z80-unknown-coff-as and -objcopy (Debian's binutils-z80)"
     fi
   else
     check "the test program compiles with sdcc" false
   fi
 else
-  echo "SKIP: the compiled program needs sdcc, sdasgb, sdldgb and makebin (Debian's sdcc)"
+  skip "the compiled program needs sdcc, sdasgb, sdldgb and makebin (Debian's sdcc)"
 fi
 
-echo "trace_cli_test: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary trace_cli_test

@@ -16,14 +16,13 @@ cli=$(realpath "$2")
 shift 2
 modes=("$@")
 [ ${#modes[@]} -gt 0 ] || modes=(openbox bare)
+# shellcheck source=tests/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+need_programs "Debian packages xvfb, xdotool, inotify-tools" Xvfb xdotool inotifywait
 
-for tool in Xvfb xdotool inotifywait; do
-  command -v "$tool" >/dev/null || { echo "window_xvfb: SKIP: $tool is not installed"; exit 0; }
-done
-
-work=$(mktemp -d /tmp/gbtrox-xvfb-XXXXXX)
+work_folder xvfb
 xvfb_pid="" wm_pid="" app_pid="" watch_pid="" mount_point=""
-cleanup() {
+stop_everything() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
@@ -32,17 +31,9 @@ cleanup() {
     umount "$mount_point" 2>/dev/null
     rmdir "$mount_point" 2>/dev/null
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit stop_everything
 trap "exit 130" INT TERM
-
-passed=0 failed=0 skipped=0
-case_failed=""
-note_failure() {
-  echo "    FAIL: $*" >&2
-  case_failed=yes
-}
 
 # Waits until the command succeeds, trying every tenth of a second; false
 # after the number of tries. Bounds a wait; no result depends on its length.
@@ -152,10 +143,10 @@ start_program() {
         continue
       fi
     fi
-    note_failure "the window did not appear; the program said: $(head -n 3 "$case_dir.log" | tr '\n' ' ')"
+    problem "the window did not appear; the program said: $(head -n 3 "$case_dir.log" | tr '\n' ' ')"
     return 1
   done
-  focus "$main_window" || { note_failure "the window did not take the keyboard"; return 1; }
+  focus "$main_window" || { problem "the window did not take the keyboard"; return 1; }
   eval "$(xdo getwindowgeometry --shell "$main_window")"
   menu_bar=$((HEIGHT - 345))  # the area under the menu bar is 584 x 345
 }
@@ -177,10 +168,10 @@ open_rom_dialog() {
   before=$(visible_windows)
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
   xdo key alt+f
-  wait_until 100 more_windows || { note_failure "the File menu did not open"; return 1; }
+  wait_until 100 more_windows || { problem "the File menu did not open"; return 1; }
   xdo key o
-  dialog=$(wait_window "$dialog_title") || { note_failure "the Open ROM dialog did not appear"; return 1; }
-  focus "$dialog" || note_failure "the Open ROM dialog did not take the keyboard"
+  dialog=$(wait_window "$dialog_title") || { problem "the Open ROM dialog did not appear"; return 1; }
+  focus "$dialog" || problem "the Open ROM dialog did not take the keyboard"
 }
 
 # Proves the window takes input again and that no box is open: the Open ROM
@@ -188,33 +179,33 @@ open_rom_dialog() {
 # the only window besides the main one, and Esc (Enter) closes it.
 probe_window_is_free() {
   local what=$1
-  focus "$main_window" || { note_failure "the window did not get the keyboard back"; return 1; }
+  focus "$main_window" || { problem "the window did not get the keyboard back"; return 1; }
   if [ "$what" = dialog ]; then
     open_rom_dialog || return 1
-    [ "$(count_named "$box_title")" -eq 0 ] || note_failure "a message box is open beside the dialog"
+    [ "$(count_named "$box_title")" -eq 0 ] || problem "a message box is open beside the dialog"
     xdo key Escape
-    wait_until 100 none_named "$dialog_title" || note_failure "Esc did not cancel the probing dialog"
+    wait_until 100 none_named "$dialog_title" || problem "Esc did not cancel the probing dialog"
   else
     click_about
     local box
-    box=$(wait_window "$box_title") || { note_failure "the window took no click"; return 1; }
-    [ "$(count_named "$dialog_title")" -eq 0 ] || note_failure "an Open ROM dialog is open again"
-    [ "$(count_named "$box_title")" -eq 1 ] || note_failure "more than one box is open"
+    box=$(wait_window "$box_title") || { problem "the window took no click"; return 1; }
+    [ "$(count_named "$dialog_title")" -eq 0 ] || problem "an Open ROM dialog is open again"
+    [ "$(count_named "$box_title")" -eq 1 ] || problem "more than one box is open"
     focus "$box" && xdo key Return
-    wait_until 100 none_named "$box_title" || note_failure "Enter did not close the About box"
+    wait_until 100 none_named "$box_title" || problem "Enter did not close the About box"
   fi
   focus "$main_window"
 }
 
 end_with_esc() {
-  focus "$main_window" || note_failure "the window did not get the keyboard back"
+  focus "$main_window" || problem "the window did not get the keyboard back"
   xdo key Escape
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  wait_until 100 ended || { note_failure "Esc in the window did not end the program"; return 1; }
+  wait_until 100 ended || { problem "Esc in the window did not end the program"; return 1; }
   wait "$app_pid"
   local status=$?
   app_pid=""
-  [ "$status" -eq 0 ] || note_failure "gbtrox ended with status $status"
+  [ "$status" -eq 0 ] || problem "gbtrox ended with status $status"
 }
 
 # --- what happens on disk ----------------------------------------------------
@@ -225,7 +216,7 @@ start_watch() {
   # The shell makes the file when it starts inotifywait, which may be a
   # moment after this first looks.
   watching() { grep -qs 'Watches established' "$case_dir.watch"; }
-  wait_until 100 watching || note_failure "inotifywait did not start"
+  wait_until 100 watching || problem "inotifywait did not start"
 }
 
 stop_watch() {
@@ -236,7 +227,7 @@ stop_watch() {
 
 # A fresh folder: three ROMs, a file of the user's that no run may touch.
 new_case_folder() {
-  case_dir="$work/case-$((passed + failed + skipped + 1))"
+  case_dir="$work/case-$((passes + failures + skips + 1))"
   mkdir -p "$case_dir"
   head -c 4096 /dev/urandom >"$case_dir/rom.gb"
   head -c 300 /dev/urandom >"$case_dir/second.gb"
@@ -247,8 +238,8 @@ new_case_folder() {
 
 files_unchanged() {
   (cd "$case_dir" && sha256sum --quiet -c "$case_dir.sums" >/dev/null 2>&1) ||
-    note_failure "a file of the folder was changed"
-  [ ! -s "$case_dir.events" ] || note_failure "files were written: $(tr '\n' ' ' <"$case_dir.events")"
+    problem "a file of the folder was changed"
+  [ ! -s "$case_dir.events" ] || problem "files were written: $(tr '\n' ' ' <"$case_dir.events")"
 }
 
 # --- getting each box up -------------------------------------------------------
@@ -306,7 +297,7 @@ prepare_drive_not_ready() {
 box_is_wide_enough() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(xdo getwindowgeometry --shell "$1")"
-  [ "$WIDTH" -ge 240 ] || note_failure "the box is $WIDTH pixels wide, not 240 or more"
+  [ "$WIDTH" -ge 240 ] || problem "the box is $WIDTH pixels wide, not 240 or more"
 }
 
 # One case: a box (or the dialog) is opened, one key is typed into it.
@@ -336,9 +327,9 @@ box_case() {
   esac
   local window
   if window=$(wait_window "$title"); then
-    [ "$(count_named "$title")" -eq 1 ] || note_failure "more than one box opened"
+    [ "$(count_named "$title")" -eq 1 ] || problem "more than one box opened"
     [ "$kind" = dialog ] || box_is_wide_enough "$window"
-    focus "$window" || note_failure "the box did not take the keyboard"
+    focus "$window" || problem "the box did not take the keyboard"
     if [ "$kind" = dialog ] && [ "$key" = Return ]; then
       # The dialog starts in the working folder. Typing opens a list of
       # completions, which Tab takes (or, with none open, Tab goes on to
@@ -352,12 +343,12 @@ box_case() {
       # cancels it (had Space closed it, Esc would end the program).
       xdo key Escape
     fi
-    wait_until 100 none_named "$title" || note_failure "$key did not close the box"
+    wait_until 100 none_named "$title" || problem "$key did not close the box"
     probe_window_is_free "$probe"
   else
-    note_failure "no box opened"
+    problem "no box opened"
   fi
-  kill -0 "$app_pid" 2>/dev/null || note_failure "the program ended"
+  kill -0 "$app_pid" 2>/dev/null || problem "the program ended"
   stop_watch
   files_unchanged
   if [ "$kind" = dialog ] && [ "$key" = Return ]; then
@@ -366,7 +357,7 @@ box_case() {
     xdo key Return
     "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
     listed() { cmp -s "$case_dir/keep.txt" "$case_dir/expected.txt"; }
-    wait_until 100 listed || note_failure "Enter after the dialog did not list the dialog's file"
+    wait_until 100 listed || problem "Enter after the dialog did not list the dialog's file"
   fi
   if [ "$kind" = drive_not_ready ] && [ "$key" = Return ]; then
     # The lists are back in the folder the user was in: its first ROM is
@@ -378,9 +369,9 @@ box_case() {
     xdo key Return
     "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
     listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-    wait_until 100 listed || note_failure "after Drive not ready the lists are not in the folder the user was in"
+    wait_until 100 listed || problem "after Drive not ready the lists are not in the folder the user was in"
   fi
-  [ "$kind" = failing_listing ] && [ -e "$case_dir/missing" ] && note_failure "missing/ was made"
+  [ "$kind" = failing_listing ] && [ -e "$case_dir/missing" ] && problem "missing/ was made"
   [ -n "$app_pid" ] && end_with_esc
   finish_case "$kind × $key"
 }
@@ -389,16 +380,11 @@ finish_case() {
   local name=$1 verdict=${2:-}
   [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""; }
   if [[ "$verdict" == skip:* ]]; then
-    echo "  SKIP $name (${verdict#skip: })"
-    skipped=$((skipped + 1))
-  elif [ -n "$case_failed" ]; then
-    echo "  FAIL $name"
-    failed=$((failed + 1))
-  else
+    case_problems=()
+    skip "$name (${verdict#skip: })"
+  elif end_case "$name"; then
     echo "  ok   $name"
-    passed=$((passed + 1))
   fi
-  case_failed=""
 }
 
 # --- the other cases -----------------------------------------------------------
@@ -414,13 +400,13 @@ enter_runs_once() {
   xdo key Return
   "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-  wait_until 100 listed || note_failure "the listing differs from gbtrox-cli's"
+  wait_until 100 listed || problem "the listing differs from gbtrox-cli's"
   probe_window_is_free dialog
   stop_watch
   local writes
   writes=$(grep -c '^CLOSE_WRITE,CLOSE out.txt$' "$case_dir.events")
-  [ "$writes" -eq 1 ] || note_failure "out.txt was written by $writes runs"
-  [ "$(count_named "$box_title")" -eq 0 ] || note_failure "a box opened"
+  [ "$writes" -eq 1 ] || problem "out.txt was written by $writes runs"
+  [ "$(count_named "$box_title")" -eq 0 ] || problem "a box opened"
   end_with_esc
   finish_case "Enter with a ROM and a name runs once"
 }
@@ -434,10 +420,10 @@ start_click_shows_one_box() {
   local box
   if box=$(wait_window "$box_title"); then
     focus "$box" && xdo key Return
-    wait_until 100 none_named "$box_title" || note_failure "Enter did not close the box"
+    wait_until 100 none_named "$box_title" || problem "Enter did not close the box"
     probe_window_is_free dialog
   else
-    note_failure "no box opened"
+    problem "no box opened"
   fi
   stop_watch
   files_unchanged
@@ -458,10 +444,10 @@ enter_in_drop_down_list_stays_there() {
   before=$(visible_windows)
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
   xdo key shift+Tab alt+Down  # Estensione, and open its list
-  wait_until 100 more_windows || note_failure "the file-type list did not open"
+  wait_until 100 more_windows || problem "the file-type list did not open"
   xdo key Down Return
   fewer_windows() { [ "$(visible_windows)" -le "$before" ]; }
-  wait_until 100 fewer_windows || note_failure "Enter did not close the file-type list"
+  wait_until 100 fewer_windows || problem "Enter did not close the file-type list"
   probe_window_is_free dialog
   stop_watch
   files_unchanged
@@ -470,7 +456,7 @@ enter_in_drop_down_list_stays_there() {
   xdo key Return
   "$cli" --quiet "$case_dir/other.gbc" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-  wait_until 100 listed || note_failure "the file list did not show the Game Boy Color files"
+  wait_until 100 listed || problem "the file list did not show the Game Boy Color files"
   end_with_esc
   finish_case "Enter in the open file-type list stays there"
 }
@@ -490,25 +476,25 @@ esc_leaves_the_menu_bar() {
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
   fewer_windows() { [ "$(visible_windows)" -le "$before" ]; }
   if [ "$how" = keys ]; then xdo key alt+f; else click_at 14 $((-menu_bar / 2)); fi
-  wait_until 100 more_windows || note_failure "the File menu did not open"
+  wait_until 100 more_windows || problem "the File menu did not open"
   xdo key Escape
-  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu"
+  wait_until 100 fewer_windows || problem "Esc did not close the File menu"
   # Enter in the menu bar opens the menu it stands on, and starts no run.
   xdo key Return
-  wait_until 100 more_windows || note_failure "Enter in the menu bar did not open the File menu"
-  [ "$(count_named "$box_title")" -eq 0 ] || note_failure "Enter in the menu bar started a run"
+  wait_until 100 more_windows || problem "Enter in the menu bar did not open the File menu"
+  [ "$(count_named "$box_title")" -eq 0 ] || problem "Enter in the menu bar started a run"
   xdo key Escape
-  wait_until 100 fewer_windows || note_failure "Esc did not close the File menu again"
+  wait_until 100 fewer_windows || problem "Esc did not close the File menu again"
   xdo key Escape
   type_text out.txt
   xdo key Return
   "$cli" --quiet "$case_dir/rom.gb" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-  wait_until 100 listed || note_failure "the name typed after the second Esc did not give the listing"
+  wait_until 100 listed || problem "the name typed after the second Esc did not give the listing"
   if kill -0 "$app_pid" 2>/dev/null; then
     end_with_esc
   else
-    note_failure "the second Esc ended the program"
+    problem "the second Esc ended the program"
     app_pid=""
   fi
   finish_case "$name"
@@ -533,7 +519,7 @@ folder_keys() {
   xdo key Return
   "$cli" --quiet "$case_dir/$expected" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-  wait_until 100 listed || note_failure "the file list does not show the folder of $expected"
+  wait_until 100 listed || problem "the file list does not show the folder of $expected"
   [ -n "$app_pid" ] && end_with_esc
   finish_case "$name"
 }
@@ -550,17 +536,17 @@ window_stays_on_screen() {
   start_program || { app_env=(); finish_case "$name"; return; }
   app_env=()
   eval "$(xdo getwindowgeometry --shell "$main_window")"
-  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || note_failure "the window's corner is at $X,$Y, off the screen"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || problem "the window's corner is at $X,$Y, off the screen"
   if [ "$WIDTH" -le 1280 ]; then
     local middle=$((X + WIDTH / 2))
     [ "$middle" -ge 630 ] && [ "$middle" -le 650 ] ||
-      note_failure "a window that fits is not in the middle of the screen (its middle is at $middle)"
+      problem "a window that fits is not in the middle of the screen (its middle is at $middle)"
   fi
   local before
   before=$(visible_windows)
   more_windows() { [ "$(visible_windows)" -gt "$before" ]; }
   xdo key alt+f
-  wait_until 100 more_windows || note_failure "the File menu did not open"
+  wait_until 100 more_windows || problem "the File menu did not open"
   xdo key Escape Escape
   end_with_esc
   finish_case "$name"
@@ -582,37 +568,37 @@ sigterm_during_a_run() {
     2>"$case_dir.watch" &
   local creation=$!
   watching() { grep -qs 'Watches established' "$case_dir.watch"; }
-  wait_until 100 watching || note_failure "inotifywait did not start"
+  wait_until 100 watching || problem "inotifywait did not start"
   xdo key Return
   wait "$creation"
   kill -STOP "$app_pid"
   kill -TERM "$app_pid"
   kill -CONT "$app_pid"
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  wait_until 300 ended || note_failure "the program did not end"
+  wait_until 300 ended || problem "the program did not end"
   wait "$app_pid"
   local status=$?
   app_pid=""
-  [ "$status" -eq 143 ] || note_failure "the program ended with status $status, not 143"
+  [ "$status" -eq 143 ] || problem "the program ended with status $status, not 143"
   local said
   said=$(sed -n 's/^gbtrox: The listing "out.txt" is incomplete: stopped at ROM offset \([0-9]*\) of 8388608, on SIGTERM; it ends in whole lines$/\1/p' "$case_dir.log")
   if [ -z "$said" ]; then
-    note_failure "the program did not say where the listing ends (created: $(cat "$case_dir.created"); watch: $(cat "$case_dir.watch"); said: $(tail -n 2 "$case_dir.log" | tr '\n' ' '))"
+    problem "the program did not say where the listing ends (created: $(cat "$case_dir.created"); watch: $(cat "$case_dir.watch"); said: $(tail -n 2 "$case_dir.log" | tr '\n' ' '))"
   else
     "$cli" --quiet "$case_dir/big.gb" "$case_dir/expected.txt"
     local size lines
     size=$(stat -c %s "$case_dir/out.txt")
     lines=$(($(wc -l <"$case_dir/out.txt") - 4))
     cmp -s -n "$size" "$case_dir/out.txt" "$case_dir/expected.txt" ||
-      note_failure "the listing is not the start of gbtrox-cli's"
+      problem "the listing is not the start of gbtrox-cli's"
     [ "$(tail -c 2 "$case_dir/out.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-      note_failure "the listing does not end in a whole line"
-    [ "$size" -lt "$(stat -c %s "$case_dir/expected.txt")" ] || note_failure "the run was not stopped"
+      problem "the listing does not end in a whole line"
+    [ "$size" -lt "$(stat -c %s "$case_dir/expected.txt")" ] || problem "the run was not stopped"
     # The offset said is that of the first line the listing lacks.
     local next
     next=$(sed -n "$((lines + 5))p" "$case_dir/expected.txt" | awk '{ print $1 }')
     [ "$said" -eq "$((16#$next))" ] ||
-      note_failure "the program said offset $said; the listing ends before $((16#$next))"
+      problem "the program said offset $said; the listing ends before $((16#$next))"
   fi
   finish_case "$name"
 }
@@ -638,20 +624,20 @@ links_without_and_with_an_opener() {
     local box=""
     box=$(wait_window "$box_title" 30)
     if [ "$opener" = "an opener" ]; then
-      [ -z "$box" ] || note_failure "a box opened for the $link link although an opener is there"
+      [ -z "$box" ] || problem "a box opened for the $link link although an opener is there"
     elif [ -z "$box" ]; then
-      note_failure "the $link link said nothing where no opener is installed"
+      problem "the $link link said nothing where no opener is installed"
     fi
     [ -n "$box" ] && { focus "$box" && xdo key Return; wait_until 100 none_named "$box_title"; }
     focus "$main_window"
   done
   if [ "$opener" = "an opener" ]; then
     opened() { [ "$(wc -l <"$case_dir.opened" 2>/dev/null)" = 2 ]; }
-    wait_until 100 opened || note_failure "the opener did not get both addresses"
+    wait_until 100 opened || problem "the opener did not get both addresses"
     grep -qx 'https\?://.*' <(sed -n 1p "$case_dir.opened" 2>/dev/null) ||
-      note_failure "the web link opened: $(sed -n 1p "$case_dir.opened" 2>/dev/null)"
+      problem "the web link opened: $(sed -n 1p "$case_dir.opened" 2>/dev/null)"
     grep -qx 'mailto:.*@.*' <(sed -n 2p "$case_dir.opened" 2>/dev/null) ||
-      note_failure "the mail link opened: $(sed -n 2p "$case_dir.opened" 2>/dev/null)"
+      problem "the mail link opened: $(sed -n 2p "$case_dir.opened" 2>/dev/null)"
   fi
   end_with_esc
   finish_case "$name"
@@ -671,7 +657,7 @@ removed_rom_leaves_the_list() {
   xdo key Return
   "$cli" --quiet "$case_dir/second.gb" "$case_dir/expected.txt"
   listed() { cmp -s "$case_dir/out.txt" "$case_dir/expected.txt"; }
-  wait_until 100 listed || note_failure "the removed ROM is still in the list"
+  wait_until 100 listed || problem "the removed ROM is still in the list"
   [ -n "$app_pid" ] && end_with_esc
   finish_case "$name"
 }
@@ -689,7 +675,7 @@ esc_on_a_check_box_ends() {
 for mode in "${modes[@]}"; do
   if [ "$mode" = openbox ]; then
     if ! start_wm; then
-      echo "window_xvfb: SKIP the cases under openbox: openbox is not installed or did not start"
+      skip "the cases under openbox: openbox is not installed or did not start"
       stop_wm
       continue
     fi
@@ -722,5 +708,4 @@ for mode in "${modes[@]}"; do
   stop_wm
 done
 
-echo "window_xvfb: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" -eq 0 ]
+summary window_xvfb
