@@ -26,12 +26,14 @@ group_packages() {
       # as for gbz80, sdcc's assembler, linker and Game Boy crt0, mGBA); the
       # manual page, icon, completion, desktop entry and metainfo checks;
       # the parser generator RGBDS is built with for the tests that
-      # assemble with it (tests/rgbds_tools.sh)
+      # assemble with it (tests/rgbds_tools.sh); shellcheck over the
+      # shell files (scripts/lint-shell.sh)
       echo googletest libgtest-dev libgmock-dev \
         xvfb xdotool x11-utils xauth openbox inotify-tools \
         bsdutils util-linux \
         binutils-z80 sdcc sdcc-libraries mgba-sdl python3 bison \
-        scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream ;;
+        scdoc man-db file bash-completion shared-mime-info desktop-file-utils appstream \
+        shellcheck ;;
     fuzz)
       # libclang-rt-dev follows the release's default clang
       echo clang libclang-rt-dev ;;

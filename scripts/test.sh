@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds GB Trox with warnings as errors and
-# runs every test: once as built for use, once under AddressSanitizer and
+# Installs what is missing, checks every shell file with shellcheck, then
+# builds GB Trox with warnings as errors and runs every test: once as built for use, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the tests of threads and signals (the
 # output's writer, batches, stops, a source's label pass in parts) under
 # ThreadSanitizer; and last the window on a real X display.
@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh start test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== shellcheck"
+bash scripts/lint-shell.sh
 
 echo "== tests"
 cmake --preset test

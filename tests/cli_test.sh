@@ -6,6 +6,7 @@
 # Usage: cli_test.sh GBTROX_CLI GOLDEN_DIR [SANITIZED [ONLY]]
 # With ONLY (a regular expression), only the rows whose names match it run,
 # and not the bar: the ThreadSanitizer build runs those of threads and signals.
+# shellcheck disable=SC2016  # a row's check and command are shell code, quoted to run in the row
 set -u
 export cli=$1
 golden=$2
@@ -78,8 +79,10 @@ mkdir folder.gb sub many
 cp demo.gb sub/demo.gb
 ln -s demo.gb link.gb
 ln demo.gb hard.gb
-for first in 0 250 500 750; do tee $(eval echo "many/rom{$first..$((first + 249))}.gb") \
-  <demo.gb >/dev/null; done
+for first in 0 250 500 750; do
+  mapfile -t copies < <(seq -f 'many/rom%g.gb' "$first" $((first + 249)))
+  tee "${copies[@]}" <demo.gb >/dev/null
+done
 { header many/rom7.gb; body demo.lst | tail -n +4; } >demo-rom7.lst
 # every-opcode.gb again and again: jumps, calls and data for the outputs
 # that read the whole ROM, 2 MiB of it.
@@ -501,7 +504,7 @@ memory_sweep() {  # memory_sweep OPTIONS...
   local name="memory sweep: $*" limit got failed=0 listed=0
   wanted "$name" plain || return 0
   rm -f w.sym
-  "$cli" -q "$@" mixed.gb out.lst && mv out.lst ref.lst || problem "no output without a limit"
+  { "$cli" -q "$@" mixed.gb out.lst && mv out.lst ref.lst; } || problem "no output without a limit"
   rm -f ref.sym
   [ ! -e w.sym ] || mv w.sym ref.sym
   for limit in $(seq 10000 1000 34000); do
@@ -511,17 +514,17 @@ memory_sweep() {  # memory_sweep OPTIONS...
     got=$?
     if [ "$got" -eq 0 ]; then
       listed=$((listed + 1))
-      same out.lst ref.lst && { [ ! -e ref.sym ] || same w.sym ref.sym; } ||
+      { same out.lst ref.lst && { [ ! -e ref.sym ] || same w.sym ref.sym; }; } ||
         problem "$limit: exit 0, not the whole output"
-    elif [ "$got" -eq 1 ] && sym_kept; then
+    elif [ "$got" -eq 1 ] && sym_kept w.sym; then
       failed=$((failed + 1))
-      kept || { same out.lst ref.lst && grep -qF 'Cannot write the symbols "w.sym"' case.err; } ||
+      kept out.lst || { same out.lst ref.lst && grep -qF 'Cannot write the symbols "w.sym"' case.err; } ||
         problem "$limit: $(wc -c <out.lst) bytes in the listing after: $(head -c 120 case.err)"
     else
       problem "$limit: exit $got, $(head -c 120 case.err)"
     fi
   done
-  [ "$failed" -gt 0 ] && [ "$listed" -gt 0 ] || problem "$failed limits failed, $listed listed"
+  ((failed > 0 && listed > 0)) || problem "$failed limits failed, $listed listed"
   end_case "$name"
 }
 memory_sweep --trace

@@ -72,8 +72,11 @@ else
   examples=$work/examples
   mkdir -p "$examples/bin" "$examples/web"
   ln -s "$cli" "$examples/bin/gbtrox-cli"
-  printf '#!/bin/sh\nfor a; do case $a in http*) exec cat "%s/web/${a##*/}" ;; esac; done\nexit 2\n' \
-    "$examples" >"$examples/bin/curl"
+  cat >"$examples/bin/curl" <<EOF
+#!/bin/sh
+for a; do case \$a in http*) exec cat "$examples/web/\${a##*/}" ;; esac; done
+exit 2
+EOF
   chmod +x "$examples/bin/curl"
   # The files the examples name; random bytes hold calls to find.
   make_rom() { head -c "$2" /dev/urandom >"$1"; }

@@ -39,8 +39,12 @@ chmod -R a+rX "$work"
 mkdir "$work/refusing-sudo" "$work/granting-sudo"
 printf '#!%s\necho "sudo: a password is required" >&2\nexit 1\n' "$(command -v sh)" \
   >"$work/refusing-sudo/sudo"
-printf '#!%s\n[ "$1" = -n ] && shift\n[ "$1" = -l ] && { echo /usr/bin/apt-get; exit 0; }\nexec "$@"\n' \
-  "$(command -v sh)" >"$work/granting-sudo/sudo"
+cat >"$work/granting-sudo/sudo" <<EOF
+#!$(command -v sh)
+[ "\$1" = -n ] && shift
+[ "\$1" = -l ] && { echo /usr/bin/apt-get; exit 0; }
+exec "\$@"
+EOF
 printf '#!%s\necho "apt-get $*" >>"%s/apt.log"\n' "$(command -v sh)" "$work" >"$work/granting-sudo/apt-get"
 touch "$work/apt.log"
 chmod 755 "$work/refusing-sudo/sudo" "$work/granting-sudo/sudo" "$work/granting-sudo/apt-get"

@@ -113,10 +113,10 @@ done
 cp "$roms/end-cb.gb" "$work/self.gb"
 cp "$work/self.gb" "$work/self.orig"
 "$cli" --quiet --syntax gas "$work/self.gb" "$work/self.gb" 2>"$work/err"
-[ $? -eq 1 ] && grep -q 'cannot be the same' "$work/err" && cmp -s "$work/self.gb" "$work/self.orig" ||
+{ [ $? -eq 1 ] && grep -q 'cannot be the same' "$work/err" && cmp -s "$work/self.gb" "$work/self.orig"; } ||
   fail "a source onto its own ROM: $(cat "$work/err")"
 "$cli" --quiet --syntax sdas "$roms/every-opcode.gb" /dev/full 2>"$work/err"
-[ $? -eq 1 ] && grep -q 'Disk Full' "$work/err" || fail "a source onto /dev/full: $(cat "$work/err")"
+{ [ $? -eq 1 ] && grep -q 'Disk Full' "$work/err"; } || fail "a source onto /dev/full: $(cat "$work/err")"
 mkdir "$work/my dir"
 cp "$roms/end-stop-22.gb" "$work/my dir/it's.gb"
 (cd "$work/my dir" && "$cli" --quiet --syntax gas "it's.gb" "it's.s" &&

@@ -130,10 +130,10 @@ check "--write-sym into a FIFO leaves the listing" [ "$(cat kept.lst)" = "old li
 run --sym pipe.sym rom.gb kept.lst
 check "--sym of a FIFO is refused at once" \
   [ "$err" = 'gbtrox-cli: Cannot read the symbol file "pipe.sym": not a regular file' ]
-check "no file is left beside a written .sym" [ -z "$(ls -a | grep -E '\.sym\.[A-Za-z0-9]{6}$')" ]
+check "no file is left beside a written .sym" [ -z "$(find . -maxdepth 1 -regextype posix-extended -regex '.*\.sym\.[A-Za-z0-9]{6}')" ]
 
 run --help
-check "--help shows --sym, --hw-names and --write-sym" \
-  eval 'contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"'
+shows_the_options_of_names() { contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"; }
+check "--help shows --sym, --hw-names and --write-sym" shows_the_options_of_names
 
 summary "symbols cli"

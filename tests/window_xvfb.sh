@@ -64,7 +64,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 xvfb_pid=$!
 display_known() { [ -s "$work/display" ]; }
 wait_until 100 display_known || { echo "window_xvfb: FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
@@ -115,6 +116,7 @@ focus() {
 # Waits for the one visible window of that title and prints its id.
 wait_window() {
   local title=$1 tries=${2:-150} found=""
+  # shellcheck disable=SC2317  # run through wait_until, which shellcheck does not follow out of $(wait_window)
   found_one() {
     found=$(windows_named "$title" | head -n 1)
     [ -n "$found" ] || ! kill -0 "$app_pid" 2>/dev/null
@@ -123,8 +125,8 @@ wait_window() {
   echo "$found"
 }
 
-# start_program [ARGUMENT...]: gbtrox in the case's folder, with the
-# environment of app_env (NAME=VALUE words) and the arguments given.
+# start_program: gbtrox in the case's folder, with the environment of
+# app_env (NAME=VALUE words).
 app_env=()
 start_program() {
   # On a busy machine with few cores a client's connection to the X server
@@ -132,7 +134,7 @@ start_program() {
   # start, which never reached the program's own code, is tried again.
   local attempt
   for attempt in 1 2 3; do
-    (cd "$case_dir" && exec env "${app_env[@]}" "$gbtrox" "$@") >"$case_dir.log" 2>&1 &
+    (cd "$case_dir" && exec env "${app_env[@]}" "$gbtrox") >"$case_dir.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title" 600) && break
     if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -530,16 +532,17 @@ folder_keys() {
 # the middle of the screen.
 window_stays_on_screen() {
   local scale=$1 name="at a scale of $1 the window stands on the screen"
+  # shellcheck disable=SC2034  # getwindowgeometry --shell sets all six: each is local so that none leaks
   local WIDTH HEIGHT X Y SCREEN WINDOW
   new_case_folder
   app_env=(QT_SCALE_FACTOR="$scale")
   start_program || { app_env=(); finish_case "$name"; return; }
   app_env=()
   eval "$(xdo getwindowgeometry --shell "$main_window")"
-  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || problem "the window's corner is at $X,$Y, off the screen"
+  ((X >= 0 && Y >= 0)) || problem "the window's corner is at $X,$Y, off the screen"
   if [ "$WIDTH" -le 1280 ]; then
     local middle=$((X + WIDTH / 2))
-    [ "$middle" -ge 630 ] && [ "$middle" -le 650 ] ||
+    ((middle >= 630 && middle <= 650)) ||
       problem "a window that fits is not in the middle of the screen (its middle is at $middle)"
   fi
   local before
