@@ -111,17 +111,19 @@ class ListingLines {
 };
 
 // The labels a listing makes for a written .sym: every instruction start
-// the walk decodes, and every place in the ROM a jr, jp, call or rst goes to.
+// the walk decodes, and where each instruction's label stands (LabelTargetOf).
 class MadeLabels {
  public:
   explicit MadeLabels(std::int64_t rom_length) : map_(rom_length) {}
 
   void Instruction(const InstructionRecord& instruction) {
     map_.MarkInstructionStart(instruction.offset());
-    if (!GoesTo(instruction.record().Operand)) return;
-    const ResolvedAddress target = OperandTarget(instruction, map_.length());
-    if (target.kind == ResolvedAddress::Rom && target.value >= 0 && target.value < map_.length()) {
-      map_.MarkJumpTarget(target.value);
+    const LabelTarget target = LabelTargetOf(instruction, map_.length());
+    if (target.offset < 0) return;
+    if (target.vector) {
+      map_.MarkVectorTargets(std::uint64_t{1} << target.offset);
+    } else {
+      map_.MarkJumpTarget(target.offset);
     }
   }
 

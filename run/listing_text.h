@@ -33,21 +33,19 @@ constexpr bool CanBeNamed(OperandKind kind) {
          kind == OperandKind::Vector;
 }
 
-// Whether that address is a place control goes to, which gets a label.
-constexpr bool GoesTo(OperandKind kind) {
-  return kind == OperandKind::Relative8 || kind == OperandKind::Jump16 ||
-         kind == OperandKind::Vector;
-}
-
 // The target such an operand uses, as the instruction at its offset with
-// its bytes reaches it.
+// its bytes reaches it: a jr's as the CPU address it lands on (the program
+// counter wraps round), found where a jp to that address would find it.
 inline ResolvedAddress OperandTarget(const InstructionRecord& instruction,
                                      std::int64_t rom_length) {
   const std::int64_t offset = instruction.offset();
   const std::uint8_t low = instruction.Byte(1);
   switch (instruction.record().Operand) {
-    case OperandKind::Relative8:
-      return {ResolvedAddress::Rom, offset + 2 + static_cast<std::int8_t>(low)};
+    case OperandKind::Relative8: {
+      const std::uint32_t landing =
+          (BankAddressOf(offset).address + 2u + static_cast<std::int8_t>(low)) & 0xFFFFu;
+      return ResolveCpuAddress(offset, landing, rom_length);
+    }
     case OperandKind::Jump16:
     case OperandKind::Address16:
       return ResolveCpuAddress(offset, low | (std::uint32_t{instruction.Byte(2)} << 8),
@@ -167,7 +165,7 @@ class NamedText {
       const bool rom = kind == OperandKind::Relative8 || kind == OperandKind::Vector ||
                        kind == OperandKind::Jump16 || kind == OperandKind::Address16;
       const bool memory = kind == OperandKind::HighPage8 || kind == OperandKind::Jump16 ||
-                          kind == OperandKind::Address16;
+                          kind == OperandKind::Address16 || kind == OperandKind::Relative8;
       may_name_[opcode] = (rom && names.HasRomNames()) || (memory && names.HasMemoryNames());
     }
   }

@@ -95,7 +95,8 @@ class ListingOutput final : public Output {
   }
 
   std::string SymText() const override {
-    return names_.WriteSym(made_.map().starts(), made_.map().targets());
+    return names_.WriteSym(made_.map().starts(), made_.map().targets(),
+                           made_.map().vector_targets());
   }
 
  private:
@@ -144,7 +145,8 @@ class SourceOutputOf final : public Output {
   }
 
   std::string SymText() const override {
-    return names_.WriteSym(source_->labels().starts(), source_->labels().targets());
+    return names_.WriteSym(source_->labels().starts(), source_->labels().targets(),
+                           source_->labels().vector_targets());
   }
 
  private:

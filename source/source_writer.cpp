@@ -68,9 +68,10 @@ std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, Labels& l
 }
 
 // The label pass over a part of the ROM: every instruction start, and
-// every jump target in a known bank. A jump reaches its own bank or bank
-// 00, so a part without bank 00 keeps the targets there apart, for them to
-// be joined with the others' once every part is walked.
+// where each instruction's label stands (LabelTargetOf). A jump reaches its
+// own bank or bank 00, so a part without bank 00 keeps the targets there
+// (and the rst vectors) apart, for them to be joined with the others' once
+// every part is walked.
 class LabelFinder {
  public:
   LabelFinder(LabelMap& map, const WalkRange& part)
@@ -80,10 +81,11 @@ class LabelFinder {
   void Label(const LabelRecord&, std::int64_t) {}
   void Instruction(const InstructionRecord& instruction) {
     map_.MarkInstructionStart(instruction.offset());
-    if (!IsJump(instruction.opcode)) return;
-    const JumpTarget target = JumpTargetOf(instruction.offset(), instruction.Fields(), map_.length());
+    const LabelTarget target = LabelTargetOf(instruction, map_.length());
     if (target.offset < 0) return;
-    if (target.offset >= part_.first) {
+    if (target.vector) {
+      vectors_ |= std::uint64_t{1} << target.offset;
+    } else if (target.offset >= part_.first) {
       map_.MarkJumpTarget(target.offset);
     } else {
       bank0_targets_.Set(target.offset);
@@ -100,12 +102,14 @@ class LabelFinder {
          at = bank0_targets_.FindSet(at + 1, end)) {
       map_.MarkJumpTarget(at);
     }
+    map_.MarkVectorTargets(vectors_);
   }
 
  private:
   LabelMap& map_;
   WalkRange part_;
   ByteBits bank0_targets_;
+  std::uint64_t vectors_ = 0;
 };
 
 // The bytes of a part of the ROM for the header's comments: the header's

@@ -1,6 +1,7 @@
 #include "symbols/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <unordered_set>
 
@@ -164,7 +165,8 @@ std::string_view SymbolTable::FindNameAtMemory(std::uint32_t address) const {
   return {};
 }
 
-std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets) const {
+std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets,
+                                  std::uint64_t vectors) const {
   // The file's lines in their order, sorted by place; the made labels come
   // in file order, which is the order of their places, after the file's
   // lines of the same place.
@@ -197,12 +199,22 @@ std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& target
     }
   };
   const int bank_digits = BankDigits(rom_length_);
-  ForEachInBoth(starts, targets, [&](std::int64_t offset) {
+  const auto made_label = [&](std::int64_t offset) {
     if (!NameAtRomOffset(offset).empty()) return;
     const SymPlace place = SymPlace::OfRomOffset(offset);
     file_lines_up_to(place.WrittenBank(), place.address);
     char name[32];
     AppendSymLine(text, place, std::string_view(name, WriteMadeLabelName(offset, bank_digits, name)));
+  };
+  // The vectors lie in the first 64 offsets, the first word of the bits.
+  const std::uint64_t first_starts = starts.words().empty() ? 0 : starts.words()[0];
+  const std::uint64_t first_targets = targets.words().empty() ? 0 : targets.words()[0];
+  for (std::uint64_t first = first_starts & (first_targets | vectors); first != 0;
+       first &= first - 1) {
+    made_label(std::countr_zero(first));
+  }
+  ForEachInBoth(starts, targets, [&](std::int64_t offset) {
+    if (offset >= 64) made_label(offset);
   });
   file_lines_up_to(UINT32_MAX, UINT16_MAX);
   return text;

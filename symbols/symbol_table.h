@@ -123,12 +123,13 @@ class SymbolTable {
   }
 
   // The .sym text of the file's names and blocks together with the labels
-  // the disassembly made (every offset set in both starts and targets)
-  // where the file names none, sorted by bank and address, one
-  // "BB:AAAA Name" line each.
-  std::string WriteSym(const ByteBits& starts, const ByteBits& targets) const;
+  // the disassembly made where the file names none: every offset set in
+  // starts and in targets or vectors (the rst vectors reached, bit n for
+  // offset n); sorted by bank and address, one "BB:AAAA Name" line each.
+  std::string WriteSym(const ByteBits& starts, const ByteBits& targets,
+                       std::uint64_t vectors) const;
   // The same without labels of the disassembly's.
-  std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits()); }
+  std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits(), 0); }
 
  private:
   static constexpr std::uint32_t kMemoryFirst = 0x8000;

@@ -108,10 +108,11 @@ read_names=("00:0150 Start" "01FF:7FFF LastByte" "0100:4000 Bank100" "05:4010 Ba
 check_written "with the listing" rom.sym "${read_names[@]}" \
   "00:0200 B000_0200" "00:0038 B000_0038" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
 
-# Written with a source: the names read and the source's labels.
+# Written with a source: the names read and the labels by the same rule,
+# the vector of rst too, though the source keeps rst's number.
 "$cli" --quiet --syntax gas --sym in.sym --write-sym source.sym rom.gb /dev/null || exit 1
 check_written "with a gas source" source.sym "${read_names[@]}" \
-  "00:0200 B000_0200" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
+  "00:0200 B000_0200" "00:0038 B000_0038" "05:4004 B005_4004" "01FF:7FF0 B1FF_7FF0"
 
 echo "mgba: $checked names checked"
 summary mgba

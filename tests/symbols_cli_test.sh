@@ -132,6 +132,23 @@ check "--sym of a FIFO is refused at once" \
   [ "$err" = 'gbtrox-cli: Cannot read the symbol file "pipe.sym": not a regular file' ]
 check "no file is left beside a written .sym" [ -z "$(find . -maxdepth 1 -regextype posix-extended -regex '.*\.sym\.[A-Za-z0-9]{6}')" ]
 
+# The labels of a written .sym follow one rule with a listing and with a
+# source: each target of jr, jp, call and rst that begins an instruction,
+# where its bank is known as for --bank-address. In a ROM of two banks a
+# call from bank 00 into 4000-7FFF, and a jr over bank 00's end, reach a
+# bank the code does not say (both bare with --bank-address); a jp in bank
+# 01 to 4005 reaches its own bank; rst 38 reaches 0038.
+head -c 32768 /dev/zero >two.gb
+put_bytes two.gb 0 CD 00 40 FF      # 0000 call 4000; 0003 rst 38
+put_bytes two.gb 0x3FF0 18 11       # 3FF0 jr 4003
+put_bytes two.gb 0x4000 C3 05 40    # 01:4000 jp 4005
+printf '00:0038 B00_0038\n01:4005 B01_4005\n' >two-labels.sym
+for output in "" "--syntax gas" "--syntax sdas"; do
+  # shellcheck disable=SC2086  # the output's options, one word each
+  run --write-sym two.sym $output two.gb two.out
+  check "the labels a ${output:-listing} writes into a .sym: $(tr '\n' ' ' <two.sym)" cmp -s two.sym two-labels.sym
+done
+
 run --help
 shows_the_options_of_names() { contains "$out" "--sym" && contains "$out" "--hw-names" && contains "$out" "--write-sym"; }
 check "--help shows --sym, --hw-names and --write-sym" shows_the_options_of_names

@@ -324,6 +324,8 @@ TEST_F(NamedListingTest, WhatTheListingShows) {
        "00000 nop\r\n00001 jp   0000\r\n"},
       {"jr to a name", Bytes({0x00, 0x18, 0xFD}), "00:0000 Top\n", false,
        "Top:\r\n00000 nop\r\n00001 jr   Top\r\n"},
+      {"jr to the CPU address it lands on: back past 0000 into high RAM", Bytes({0x18, 0x80}),
+       "FF82 hWrap\n", false, "00000 jr   hWrap\r\n"},
       {"jr nz, jp z, call c to names",
        Bytes({0x20, 0x00, 0xCA, 0x00, 0x00, 0xDC, 0x02, 0x00}),
        "00:0000 A0\n00:0002 A2\n", false,
