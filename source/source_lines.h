@@ -11,7 +11,9 @@
 
 namespace gbtrox {
 
-// The longest line a source writer makes; a remark is cut to it.
+// The room a line of a source is written in, in place in the output
+// buffer; a line with a remark that would outgrow it is put out whole as
+// a text of its own.
 inline constexpr std::size_t kSourceLineRoom = 128;
 static_assert(kSourceLineRoom + 1 <= OutputWriter::kLineRoom);
 

@@ -513,9 +513,17 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
   } else if (!remark.empty()) {
     line = Put(line, "\t; ");
   }
-  // A remark is cut rather than let the line outgrow its room.
   const auto used = static_cast<std::size_t>(line - start);
-  lines_.End(Put(line, remark.substr(0, std::min(remark.size(), kSourceLineRoom - 1 - used))));
+  if (used + remark.size() < kSourceLineRoom) {
+    lines_.End(Put(line, remark));
+    return;
+  }
+  // A remark too long for the line's room in the buffer: the line is put
+  // out whole from a text of its own, never cut.
+  std::string whole(start, used);
+  whole += remark;
+  whole += '\n';
+  lines_.Put(whole);
 }
 
 void Writer::Data(const DataRecord& data) {
@@ -550,9 +558,7 @@ void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t
     const std::int64_t stop = std::min<std::int64_t>(end, place.end);
     std::string comment = "cartridge header, " + std::string(place.name);
     if (whole_header && place.field != HeaderField::EntryPoint) {
-      std::string value = CommentText(HeaderFieldValue(place.field, header_));
-      if (value.size() > 60) value.resize(60);
-      comment += ": " + value;
+      comment += ": " + CommentText(HeaderFieldValue(place.field, header_));
     }
     DataLines(data, offset, stop, comment);
     offset = stop;
