@@ -372,24 +372,29 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
     return dialect_.layout.label_operand(out, names_, target.offset, offset, relative);
   }
-  if (options_.symbols != nullptr && target.offset >= 0) {
-    // A name that is no label is a constant with the CPU address. A jr
-    // reaches it from its own place: the assemblers take no constant as the
-    // target of a relative jump, so it is .+(Name-here), here being the jr's
-    // own CPU address.
-    const std::string_view name = options_.symbols->NameAtRomOffset(target.offset);
+  if (options_.symbols != nullptr) {
+    // The name the listing shows: at the place the CPU address reaches, as
+    // ResolveCpuAddress finds it (in the ROM, past the file's end too, or in
+    // RAM and the registers). A name at a label there is that label; any
+    // other is a constant with the CPU address. A jr reaches it from its own
+    // place: the assemblers take no constant as the target of a relative
+    // jump, so it is .+(Name-here), here being the jr's own CPU address. A
+    // jr near 0000 that goes back lands at the top of the address space as
+    // the program counter wraps round; the assemblers do not wrap, so there
+    // it is .+(Name-0x10000-here).
+    const ResolvedAddress where = ResolveCpuAddress(offset, target.address, length_);
+    const std::string_view name = options_.symbols->NameFor(where);
     if (!name.empty()) {
+      if (where.kind == ResolvedAddress::Rom && map_.HasLabel(where.value)) {
+        return dialect_.layout.label_operand(out, names_, where.value, offset, relative);
+      }
       if (!relative) return Put(out, name);
-      out = Put(Put(Put(Put(out, dialect_.here), "+("), name), "-");
-      return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
-    }
-  }
-  if (options_.symbols != nullptr && !relative) {
-    // A name of RAM or of a register: a constant, as ld (nnnn),a names it.
-    const ResolvedAddress where = ResolveCpuAddress(offset, fields.operand, length_);
-    if (where.kind == ResolvedAddress::Memory) {
-      const std::string_view name = options_.symbols->NameFor(where);
-      if (!name.empty()) return Put(out, name);
+      const std::int32_t here = static_cast<std::int32_t>(BankAddressOf(offset).address);
+      out = Put(Put(Put(out, dialect_.here), "+("), name);
+      if (here + 2 + fields.displacement() < 0) {
+        out = Put(spellings_.hex_prefix.CopyTo(Put(out, "-")), "10000");
+      }
+      return Put(Hex<4>(Put(out, "-"), static_cast<std::uint64_t>(here)), ")");
     }
   }
   if (!relative) return Hex<4>(out, fields.operand);

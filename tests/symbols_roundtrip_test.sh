@@ -22,11 +22,15 @@ random_bytes() {  # random_bytes COUNT SEED
 # Code that uses every named operand: ldh to registers and high RAM, ld to
 # an absolute register, to RAM and to ROM, jp and call to a label and into an
 # instruction, jr to a label and into an instruction, rst, ld (nnnn),sp;
-# call and jp to routines in RAM and high RAM.
+# call and jp to routines in RAM and high RAM; jp 7000 and call 4003, which
+# from bank 00 of a ROM of two banks at most reach bank 01 (7000 named,
+# past the file's end in a ROM that ends inside bank 01). At 0000 a jr back
+# that lands on IE (FFFF) as the program counter wraps round.
 code=(E0 40 F0 44 EA FF FF FA 00 C0 C3 50 01 CD 53 01 18 EE FA 10 40 08 80 FF E0 80 DF 00 18 E3
-  CD 6E C0 C3 80 FF)
+  CD 6E C0 C3 80 FF C3 00 70 CD 03 40)
 make_rom() {  # make_rom FILE SIZE
   random_bytes "$2" 7 >"$1"
+  put_bytes "$1" 0 18 FD
   local bank
   for ((bank = 0; bank * 0x4000 < $2; bank++)); do
     put_bytes "$1" $((bank == 0 ? 0x150 : bank * 0x4000)) "${code[@]}"
@@ -39,7 +43,7 @@ make_sym() {  # make_sym SIZE: names of the code, of RAM, and spread over every 
     '00:0150 Main' '00:0150 MainAlias ; a second name at an instruction' \
     '00:0151 InsideLdh ; inside an instruction' '00:0153 Second' \
     '00:0153 SecondAlias' 'C000 wVar' 'C06E RamSub' '00:FF80 hVar' '00:0104 Logo' '00:0018 Vector18' \
-    '01:4000 BankOne' '01:4010 .data_ref' '0001:4002 BankOne.two'
+    '01:4000 BankOne' '01:4010 .data_ref' '0001:4002 BankOne.two' '01:7000 Beyond'
   awk -v size="$1" 'BEGIN {
     for (off = 97; off < size; off += 701) {
       bank = int(off / 16384); address = bank == 0 ? off : 16384 + off % 16384
@@ -77,7 +81,8 @@ rebuilds_with_names() {  # rebuilds_with_names SYNTAX SIZE [FLAGS...]
   for line in $'Main:' $'MainAlias:' $'\tcall\tRamSub' $'\tjp\thVar' $'\tldh\t(LCDC-0xFF00),a' $'\tldh\ta,(LY-0xFF00)' $'\tld\t(IE),a' \
     $'\tld\ta,(wVar)' $'\tjp\tMain-BANK00' $'\tcall\tSecond' $'\tldh\t(hVar-0xFF00),a' \
     'InsideLdh = 0x0151' 'SecondAlias = 0x0153' 'wVar = 0xC000' 'LCDC = 0xFF40' 'BankOne:' \
-    $'\tld\ta,(BankOne.data_ref-BANK01)' $'\tjr\t.+(InsideLdh-0x016C)' $'\tld\t(hVar),sp'; do
+    $'\tld\ta,(BankOne.data_ref-BANK01)' $'\tjr\t.+(InsideLdh-0x016C)' $'\tld\t(hVar),sp' \
+    $'\tjr\t.+(IE-0x10000-0x0000)'; do
     grep -qxF "$line" "$name.s" || problem "the source lacks the line \"$line\""
   done
 }
@@ -86,5 +91,11 @@ roundtrip gas 131072
 roundtrip gas 131072 --bank-address
 roundtrip sdas 32768
 roundtrip sdas 65536
+roundtrip gas 20000
+roundtrip sdas 20000
+# A jp to a named place past the file's end names it, as the listing does.
+for syntax in gas sdas; do
+  check "rt-$syntax-20000: jp 7000 past the file's end is jp Beyond" grep -qxF $'\tjp\tBeyond' "rt-$syntax-20000.s"
+done
 
 summary "symbols round trip"
