@@ -127,7 +127,9 @@ class SourceOutputOf final : public Output {
     const RunRequest& request = context.request;
     options_.dialect = request.syntax != nullptr ? request.syntax : &kGasDialect;
     options_.rom_name = request.rom_path;
-    options_.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
+    options_.source_name = request.listing_fd >= 0
+                               ? "OUT" + std::string(options_.dialect->file_extension)
+                               : request.listing_path;
     options_.address_comments = request.bank_address;
     if (names_.HasNames()) options_.symbols = &names_;
   }

@@ -75,7 +75,11 @@ void Prepare(const RunRequest& request, Run& run) {
          {read_sym ? &sym_info : nullptr, "it is the symbol file being read"}}));
   }
   run.windows.emplace(run.rom.fd, run.rom.length, request.rom_path);
-  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length);
+  // A source's names keep the rules of its assembler.
+  const NameRules rules = request.output == OutputKind::Source && request.syntax != nullptr
+                              ? request.syntax->name_rules
+                              : NameRules{};
+  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length, rules);
   symbols = {};
   ThrowIfStoppedBeforeStart(request);
   run.output = MakeOutput({request, *run.windows, run.names});
