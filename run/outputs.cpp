@@ -131,6 +131,7 @@ class SourceOutputOf final : public Output {
                                ? "OUT" + std::string(options_.dialect->file_extension)
                                : request.listing_path;
     options_.address_comments = request.bank_address;
+    options_.split_folder = request.split_folder;
     if (names_.HasNames()) options_.symbols = &names_;
   }
 
@@ -264,6 +265,7 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
     return "the file is shorter than the cartridge header (0100-014F, 336 bytes)";
   }
   if (request.output == OutputKind::Source) {
+    if (const char* reason = WhySplitFolderCannotBeNamed(request.split_folder)) return reason;
     return WhyDialectCannotRebuild(request.syntax != nullptr ? *request.syntax : kGasDialect,
                                    rom_length);
   }

@@ -342,6 +342,22 @@ std::string RebuildCommands(const Dialect& dialect, const SourceOptions& options
   return text;
 }
 
+// The lines that take in each bank's file, and what the opening says of them.
+std::string IncludeLines(const Dialect& dialect, const SourceOptions& options,
+                         std::int64_t rom_length) {
+  std::string text =
+      "; The commands run in the folder gbtrox-cli ran in: the lines below name\n"
+      "; each bank's file by its path from there.\n";
+  const auto banks = static_cast<std::uint32_t>((rom_length + kBankSize - 1) / kBankSize);
+  for (std::uint32_t bank = 0; bank < banks; ++bank) {
+    text += dialect.include_before;
+    text += SplitBankPath(options.split_folder, dialect, bank, rom_length);
+    text += dialect.include_after;
+    text += '\n';
+  }
+  return text;
+}
+
 void Writer::Opening() {
   const std::int64_t banks = (length_ + kBankSize - 1) / kBankSize;
   std::string text = "; Assembler source of the ROM \"" + CommentText(options_.rom_name) + "\", " +
@@ -356,6 +372,7 @@ void Writer::Opening() {
   text += dialect_.layout.opening(length_);
   lines_.Put(text);
   if (!constants_.empty()) lines_.Put(constants_);
+  if (!options_.split_folder.empty()) lines_.Put(IncludeLines(dialect_, options_, length_));
 }
 
 void Writer::Closing() {
@@ -369,8 +386,12 @@ void Writer::BankStart(std::uint32_t bank) {
   const std::int64_t last = std::min(first + kBankSize, length_) - 1;
   const BankAddress low = BankAddressOf(first);
   const BankAddress high = BankAddressOf(last);
-  char* line = lines_.Begin();
-  lines_.End(line);
+  char* line;
+  if (options_.split_folder.empty()) {
+    lines_.End(lines_.Begin());
+  } else {
+    lines_.NextTarget();  // the bank's own file
+  }
   line = lines_.Begin();
   line = Put(line, "; Bank ");
   line = WriteHex(bank, names_.bank_digits(), line);
@@ -671,6 +692,38 @@ void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t
 }
 
 }  // namespace
+
+namespace {
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.ends_with('/')) path += '/';
+  return path + std::string(name);
+}
+
+}  // namespace
+
+std::string SplitMainPath(std::string_view folder, const Dialect& dialect) {
+  return InFolder(folder, "main" + std::string(dialect.file_extension));
+}
+
+std::string SplitBankPath(std::string_view folder, const Dialect& dialect, std::uint32_t bank,
+                          std::int64_t rom_length) {
+  char digits[16];
+  const std::string number(digits, WriteHex(bank, BankDigits(rom_length), digits));
+  return InFolder(folder, "bank_" + number + std::string(dialect.file_extension));
+}
+
+const char* WhySplitFolderCannotBeNamed(std::string_view folder) {
+  for (const char c : folder) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || c == '{' || c == '}' || byte < 0x20 || byte == 0x7F) {
+      return "the lines that include the banks' files cannot name a folder whose name holds "
+             "\", \\, {, } or a control character";
+    }
+  }
+  return nullptr;
+}
 
 SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
                            const ByteBits* code)
