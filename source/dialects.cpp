@@ -197,8 +197,8 @@ void RgbdsEndSource(SourceLines& lines, const Dialect& dialect, std::int64_t rom
   const std::uint32_t limit = end.address + 1u;
   char* line = PutHex(Put(lines.Begin(), "\tASSERT\t@ <= "), dialect.hex_prefix, limit, 4);
   line = WriteHex(end.bank, names.bank_digits(), Put(line, ", \"bank "));
-  line = WriteHex(limit, 4, Put(line, " has grown past the ROM's end at "));
-  lines.End(Put(line, ": raise this limit and the size truncate -s cuts to\""));
+  line = WriteHex(limit, 4, Put(line, " outgrew the ROM's end at "));
+  lines.End(Put(line, ": raise this and truncate -s\""));
 }
 
 // The section types of RGBDS by CPU address, with the banks rgblink takes.

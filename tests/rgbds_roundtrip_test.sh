@@ -154,7 +154,7 @@ sed -i 's/ random-20000\.asm / longer-last.asm /' longer-last.asm
 rebuilds longer-last.asm
 check "the ASSERT stops rgbasm when the last, cut bank grows" [ $? -ne 0 ]
 check "with its message: $(head -3 rebuild.out)" \
-  grep -q "bank 01 has grown past the ROM's end at 4E20" rebuild.out
+  grep -q "bank 01 outgrew the ROM's end at 4E20: raise this and truncate -s" rebuild.out
 
 # Fills in the other syntaxes, rebuilt by their assemblers.
 if have z80-unknown-coff-as && have z80-unknown-coff-objcopy; then
