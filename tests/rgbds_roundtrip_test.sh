@@ -7,10 +7,12 @@
 # here by hand, and one that makes a bank too long stops rgbasm or rgblink;
 # the .sym rgblink writes names what --write-sym names; runs of one byte in
 # traced data are fills that GNU as and sdasgb rebuild too.
-# Usage: rgbds_roundtrip_test.sh GBTROX_CLI MAKE_SOURCE_ROMS
+# The golden RGBDS sources, written by hand, are rebuilt too.
+# Usage: rgbds_roundtrip_test.sh GBTROX_CLI MAKE_SOURCE_ROMS GOLDEN_DIR
 set -u
 cli=$(realpath "$1")
 make_roms=$(realpath "$2")
+golden=$(realpath "$3")
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/rgbds_tools.sh
 source "$here/rgbds_tools.sh"
@@ -229,6 +231,14 @@ check "names rgbasm takes as keywords get _ behind" \
 check "the I/O register's name is an exported constant" grep -qx 'EXPORT DEF rLCDC EQU $FF40' names.asm
 check "a hardware register that is a keyword gets _ behind" \
   bash -c "'$cli' --quiet --hw-names --syntax rgbds roms/end-cb.gb hw.asm && grep -qx 'DEF DIV_ EQU \\\$FF04' hw.asm && grep -qx 'DEF LCDC EQU \\\$FF40' hw.asm"
+
+# The golden sources, written by hand from the spellings, rebuild their
+# ROMs by their own commands: the expected files are RGBDS source indeed.
+mkdir golden && cp "$golden"/* golden/
+for source in golden/*.asm; do
+  check "the golden $(basename "$source") rebuilds its ROM: $(head -3 golden/rebuild.out 2>/dev/null)" \
+    bash -c "cd golden && $(declare -f rebuilds); rebuilds '$(basename "$source")'"
+done
 
 # A program compiled by sdcc for the Game Boy CPU, made a ROM by makebin,
 # plain and traced.
