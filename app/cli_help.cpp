@@ -54,8 +54,9 @@ Names (.sym files, "BB:AAAA Name" a line):
 
 Many ROMs:
       --output-dir=DIR    list every ROM operand into DIR/NAME.txt (NAME.s
-                            with --syntax), NAME being the ROM's file name
-                            without its last extension
+                            with --syntax, NAME.asm with --syntax=rgbds),
+                            NAME being the ROM's file name without its last
+                            extension
   -j, --jobs=N            with --output-dir, list N ROMs at once, 1 to 1024
                             (default: one per processor)
 
@@ -78,6 +79,7 @@ Examples:
   gbtrox-cli --quiet tetris.gb tetris.txt
   gbtrox-cli --no-hex --no-opcodes tetris.gb - | grep call
   gbtrox-cli --syntax=gas --trace game.gb game.s
+  gbtrox-cli --syntax=rgbds --split=game game.gb
   gbtrox-cli --output-dir=listings -j 4 roms/*.gb
 
 The manual page gbtrox-cli(1) says more.

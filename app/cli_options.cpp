@@ -83,7 +83,7 @@ void RegisterOptions(CLI::App& app, CliOptions& options) {
       ->check(NotEmpty("FILE"));
   app.add_option("--output-dir", options.output_dir,
                  "list every ROM operand into DIR/<ROM's name without its extension>.txt (.s with "
-                 "--syntax)")
+                 "--syntax, .asm with --syntax rgbds)")
       ->type_name("DIR")
       ->check(NotEmpty("folder"));
   app.add_option("-j,--jobs", options.jobs,
