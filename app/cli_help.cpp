@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kForms[] = {
     "[OPTION]... ROM LISTING",
     "[OPTION]... --syntax=SYNTAX ROM SOURCE",
+    "[OPTION]... --syntax=SYNTAX --split=DIR ROM",
     "[OPTION]... --output-dir=DIR ROM...",
     "--header ROM",
 };
@@ -34,6 +35,9 @@ The columns of the listing:
 
 What is written instead of the linear listing:
 SYNTAX OPTION
+      --split=DIR         with --syntax, write the source into DIR (which
+                            must exist): main.EXT, which includes a file per
+                            bank, bank_NN.EXT
       --trace             decode only what the program can reach from its
                             entry points, the rest as data; warnings and a
                             summary on standard error
@@ -50,8 +54,9 @@ Names (.sym files, "BB:AAAA Name" a line):
 
 Many ROMs:
       --output-dir=DIR    list every ROM operand into DIR/NAME.txt (NAME.s
-                            with --syntax), NAME being the ROM's file name
-                            without its last extension
+                            with --syntax, NAME.asm with --syntax=rgbds),
+                            NAME being the ROM's file name without its last
+                            extension
   -j, --jobs=N            with --output-dir, list N ROMs at once, 1 to 1024
                             (default: one per processor)
 
@@ -74,6 +79,7 @@ Examples:
   gbtrox-cli --quiet tetris.gb tetris.txt
   gbtrox-cli --no-hex --no-opcodes tetris.gb - | grep call
   gbtrox-cli --syntax=gas --trace game.gb game.s
+  gbtrox-cli --syntax=rgbds --split=game game.gb
   gbtrox-cli --output-dir=listings -j 4 roms/*.gb
 
 The manual page gbtrox-cli(1) says more.

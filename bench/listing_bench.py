@@ -2,10 +2,12 @@
 """Times gbtrox-cli on deterministic 8 MiB and 32 MiB ROMs against copying
 its listing and against GNU objdump's gbz80 mode, and prints medians; also
 over the listing it wrote (which it empties first); on the 8 MiB ROM also
---syntax gas, and GNU as on the source it writes.
+--syntax gas and --syntax rgbds, and GNU as, and rgbasm and rgblink, on the
+sources they write.
 
 Usage: listing_bench.py GBTROX_CLI MAKE_ROM MEASURE WORK_DIR [ROUNDS]
 """
+import filecmp
 import os
 import shutil
 import statistics
@@ -16,6 +18,8 @@ from bench_common import remove, timed
 
 OBJDUMP = "z80-unknown-coff-objdump"
 AS = "z80-unknown-coff-as"
+RGBASM = "rgbasm"
+RGBLINK = "rgblink"
 
 
 MEASURE = None  # the small process timer, set from the command line
@@ -57,22 +61,52 @@ def measure(cli, rom, work, rounds, with_objdump):
     }
 
 
-def measure_source(cli, rom, work, rounds):
+def assemble_gas(source, rom, work):
+    """GNU as on a gas source, once: its wall time, or None without it."""
+    if shutil.which(AS) is None:
+        return None
+    obj = os.path.join(work, "source.o")
+    wall = timed(MEASURE, [AS, "-march=gbz80", "-o", obj, source]).wall
+    remove(obj)
+    return wall
+
+
+def assemble_rgbds(source, rom, work):
+    """rgbasm and then rgblink on an RGBDS source, once, as its opening
+    comment runs them: their wall times together, or None without them. The
+    ROM they rebuild must be the ROM's bytes, or the time is of no use."""
+    if shutil.which(RGBASM) is None or shutil.which(RGBLINK) is None:
+        return None
+    obj = os.path.join(work, "rom.o")
+    rebuilt = os.path.join(work, "rebuilt.gb")
+    symbols = os.path.join(work, "rebuilt.sym")
+    wall = timed(MEASURE, [RGBASM, "-o", obj, source]).wall
+    wall += timed(MEASURE, [RGBLINK, "-n", symbols, "-o", rebuilt, obj]).wall
+    if not filecmp.cmp(rom, rebuilt, shallow=False):
+        sys.exit(f"{RGBLINK}: {rebuilt} is not the bytes of {rom}")
+    for path in (obj, rebuilt, symbols):
+        remove(path)
+    return wall
+
+
+# The sources the benchmark times: the syntax, its file name, what its
+# assemblers are called in the table and how they are timed on it.
+SOURCES = (("gas", "source.s", "GNU as", assemble_gas),
+           ("rgbds", "source.asm", "rgbasm + rgblink", assemble_rgbds))
+
+
+def measure_source(cli, rom, work, rounds, syntax, name, assemble):
     """The assembler source writer over the same ROM: its wall time, and once
-    the time GNU as takes to assemble what it wrote."""
-    source = os.path.join(work, "source.s")
+    the time its assemblers take on what it wrote."""
+    source = os.path.join(work, name)
     walls, peaks = [], []
     for _ in range(rounds + 1):
         remove(source)
-        run = timed(MEASURE, [cli, "--quiet", "--syntax", "gas", rom, source])
+        run = timed(MEASURE, [cli, "--quiet", "--syntax", syntax, rom, source])
         walls.append(run.wall)
         peaks.append(run.peak)
     result = {"ours": statistics.median(walls[1:]), "peak": max(peaks[1:]),
-              "source_mib": os.path.getsize(source) / (1 << 20), "as": None}
-    if shutil.which(AS) is not None:
-        obj = os.path.join(work, "source.o")
-        result["as"] = timed(MEASURE, [AS, "-march=gbz80", "-o", obj, source]).wall
-        remove(obj)
+              "source_mib": os.path.getsize(source) / (1 << 20), "as": assemble(source, rom, work)}
     remove(source)
     return result
 
@@ -94,7 +128,11 @@ def main():
         subprocess.run([make_rom, str(mib), rom], check=True)
         r = measure(cli, rom, work, rounds, with_objdump)
         results[mib] = r
-        source = measure_source(cli, rom, work, rounds) if mib == 8 else None
+        sources = []
+        if mib == 8:
+            for syntax, name, assemblers, assemble in SOURCES:
+                sources.append((syntax, assemblers,
+                                measure_source(cli, rom, work, rounds, syntax, name, assemble)))
         remove(rom)
         print(f"\n{mib} MiB ROM, {r['listing_mib']:.0f} MiB listing")
         print(f"  gbtrox-cli wall      {r['ours']:8.3f} s")
@@ -105,12 +143,14 @@ def main():
             print(f"  objdump gbz80 wall   {r['objdump']:8.3f} s")
             print(f"  speed-up over it     {r['objdump'] / r['ours']:8.1f} x")
         print(f"  gbtrox-cli peak RSS  {r['peak']:8.1f} MiB")
-        if source is not None:
-            print(f"  --syntax gas wall    {source['ours']:8.3f} s   "
+        for syntax, assemblers, source in sources:
+            print(f"  --syntax {syntax:5} wall  {source['ours']:8.3f} s   "
                   f"({source['source_mib']:.0f} MiB source, peak RSS {source['peak']:.1f} MiB)")
-            print(f"  --syntax gas / listing {source['ours'] / r['ours']:6.2f}")
+            print(f"  --syntax {syntax:5} / listing {source['ours'] / r['ours']:5.2f}")
             if source["as"] is not None:
-                print(f"  GNU as on that source {source['as']:7.3f} s   (once)")
+                print(f"  {assemblers} on that source {source['as']:7.3f} s   (once)")
+            else:
+                print(f"  ({assemblers} not found)")
     print(f"\n32 MiB / 8 MiB: time {results[32]['ours'] / results[8]['ours']:.2f} x "
           f"(linear is 4), peak memory {results[32]['peak'] / results[8]['peak']:.2f} x")
 

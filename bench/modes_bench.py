@@ -83,6 +83,7 @@ def modes_table(cli, make_rom, make_traceable, measure, work, rounds):
         ("--sym (10,000 names)", "8 MiB", ["--sym", sym]),
         ("--write-sym", "8 MiB", ["--write-sym", written]),
         ("--syntax gas", "8 MiB", ["--syntax", "gas"]),
+        ("--syntax rgbds", "8 MiB", ["--syntax", "rgbds"]),
         ("--syntax sdas", "4 MiB", ["--syntax", "sdas"]),
         ("--trace", "8 MiB traceable", ["--trace"]),
     ]

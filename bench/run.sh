@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh start bench
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGBTROX_TESTS=OFF -DGBTROX_WINDOW=OFF
 cmake --build build/bench -j"$(nproc)" --target gbtrox-cli make_rom measure make_traceable_rom trace_time
+# rgbasm and rgblink for the timing of the RGBDS source: from PATH, or
+# built from the archive as the tests build them.
+if rgbds_dir=$(bash tests/rgbds_tools.sh); then
+  PATH=$rgbds_dir:$PATH
+else
+  echo "bench: rgbasm and rgblink left out: ${rgbds_dir:-building RGBDS failed}" >&2
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/gbtrox-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \

@@ -38,7 +38,9 @@ group_packages() {
       # libclang-rt-dev follows the release's default clang
       echo clang libclang-rt-dev ;;
     bench)
-      echo binutils-z80 python3 ;;
+      # objdump and GNU as; the driver; the parser generator RGBDS is built
+      # with for the timing of rgbasm and rgblink
+      echo binutils-z80 python3 bison ;;
     package)
       # building the packages and their manual pages; lintian and the
       # AppStream, desktop entry and completion checks; running the

@@ -20,7 +20,7 @@ namespace gbtrox {
 // begins.
 struct LabelTarget {
   std::int64_t offset = -1;
-  bool vector = false;  // reached by rst, whose operand a source keeps as its number
+  bool vector = false;  // reached by rst, whose operand keeps its number
 };
 
 inline LabelTarget LabelTargetOf(const InstructionRecord& instruction, std::int64_t rom_length) {
@@ -47,8 +47,8 @@ class LabelMap {
   void MarkJumpTarget(std::int64_t offset) { targets_.Set(offset); }
 
   // The rst vectors reached, bit n for offset n (every vector lies in
-  // 0000-0038): labels of the written .sym, but no label line of a source,
-  // where rst keeps its number.
+  // 0000-0038): labels of the written .sym and label lines of a source,
+  // where rst itself keeps its number.
   void MarkVectorTargets(std::uint64_t vectors) { vectors_ |= vectors; }
   std::uint64_t vector_targets() const { return vectors_; }
 

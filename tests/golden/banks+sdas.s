@@ -24,6 +24,7 @@ B00_0003:
 	call	0x4000
 	nop
 	nop
+B00_0008:
 	ld	hl,#0xC000
 	ld	hl,#0xC000
 	ld	hl,#0xC000
@@ -40,6 +41,7 @@ B00_0003:
 	ld	hl,#0xC000
 	ld	hl,#0xC000
 	ld	hl,#0xC000
+B00_0038:
 	ld	hl,#0xC000
 	ld	hl,#0xC000
 	ld	hl,#0xC000

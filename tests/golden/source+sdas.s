@@ -31,6 +31,7 @@ B00_0000:
 B00_0014:
 	jr	nz,B00_0014
 	jr	c,B00_0028
+B00_0018:
 	add	sp,#-0x02
 	ldhl	sp,#0x02
 	ldh	(0x44),a
@@ -50,6 +51,7 @@ B00_0028:
 	sub	a,b
 	and	b
 	xor	b
+B00_0030:
 	or	b
 	cp	b
 	add	a,b
