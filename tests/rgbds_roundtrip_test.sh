@@ -9,6 +9,9 @@
 # traced data are fills that GNU as and sdasgb rebuild too.
 # The golden RGBDS sources, written by hand, are rebuilt too.
 # Usage: rgbds_roundtrip_test.sh GBTROX_CLI MAKE_SOURCE_ROMS GOLDEN_DIR
+# RGBDS writes hex as $NN, so the dollars in the single-quoted texts looked
+# for are meant literally.
+# shellcheck disable=SC2016
 set -u
 cli=$(realpath "$1")
 make_roms=$(realpath "$2")
@@ -97,7 +100,7 @@ rm -f roms/random-8m.gb roms/large.gb
 # call 4010; jr nz,4010; jp 4010; 8 bytes 00 no path reaches; at 4010
 # jr nz,4000; ret. Everything else 00 (vectors FF), data to the trace.
 rom_with() {  # rom_with FILE OFFSET BYTES...: the bytes (\xHH) put into FILE at OFFSET
-  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+  printf '%b' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 head -c 32768 /dev/zero >edit.gb
 head -c 256 /dev/zero | tr '\0' '\377' | dd of=edit.gb conv=notrunc status=none

@@ -125,6 +125,7 @@ check "leaves them too" unchanged
 # A run that does start writes every file afresh.
 keep_folder
 "$cli" --quiet --syntax rgbds --split kept roms/random-1m.gb
+# shellcheck disable=SC2016  # the command substitution is the inner shell's
 check "a run that starts writes all of them" \
   bash -c '[ -s kept/bank_20.asm ] && [ -s kept/bank_3F.asm ] && [ "$(ls kept | wc -l)" -eq 65 ]'
 
