@@ -1,7 +1,7 @@
 ; Jump tables: rst 00 jumps to the entry of the table of words after it
 ; that a indexes (the dispatch pops the table's address); a call of a
 ; dispatch routine the same way; and an inline jp (hl) after hl is read from
-; a table indexed by a.
+; a table indexed by a, the index a variable in RAM.
 	CART_TYPE = 0x00
 	CART_SIZE = 0x00
 	.text
@@ -38,6 +38,8 @@ after_mode:
 	ld	b, 0
 index_loop:
 	ld	a, b
+	ld	(0xC003), a
+	ld	a, (0xC003)
 	and	3
 	ld	e, a
 	ld	d, 0
