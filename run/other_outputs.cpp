@@ -37,7 +37,11 @@ std::vector<std::uint8_t> ReadWholeRom(RomReader& rom, std::int64_t rom_length) 
 TraceResult TraceAndReport(std::span<const std::uint8_t> bytes, const SymbolTable& names,
                            RunResult& report) {
   const std::vector<std::uint32_t> entries = names.CodeEntryOffsets();
-  TraceResult trace = TraceCode(bytes, entries);
+  std::vector<TraceRange> marked;
+  for (const auto& [first, end] : names.DataBlockRanges()) {
+    marked.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
+  }
+  TraceResult trace = TraceCode(bytes, TraceOptions{entries, marked});
   for (const TraceFinding& finding : trace.findings) {
     report.warnings.push_back(DescribeFinding(finding, bytes));
   }

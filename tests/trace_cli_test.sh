@@ -96,6 +96,19 @@ check "without the name the routine is data" \
 run --trace --sym named.sym --write-sym named-out.sym named.gb named2.lst
 check "--write-sym with --trace" grep -q '^00:0200 Hidden$' named-out.sym
 
+# A .text mark stops the trace for its length: the call into it is a
+# warning, its bytes are data, and the code after it that only the marked
+# bytes would reach is data too.
+cp named.gb marked.gb
+printf '\xCD\x00\x02\x18\xFE' | dd of=marked.gb bs=1 seek=336 conv=notrunc status=none
+printf '\x3E\x05\x00\xC9' | dd of=marked.gb bs=1 seek=512 conv=notrunc status=none
+printf '00:0200 .text:3\n' >marked.sym
+run --trace --sym marked.sym marked.gb marked.lst
+check "a path into marked bytes is a warning at the call" \
+  contains "$err" "gbtrox-cli: warning: 00150 (00:0150): a path runs into bytes the symbol file marks as data; it stops there"
+check "the marked bytes and what only they reach are data" \
+  grep -q $'^00200 000512  3E 05 00 C9 00 00 00 00   db   3E,05,00,C9,00,00,00,00\r$' marked.lst
+
 rebuild_gas() {  # rebuild_gas SOURCE OUT
   z80-unknown-coff-as -march=gbz80 -o "$2.o" "$1" && z80-unknown-coff-objcopy -O binary "$2.o" "$2"
 }

@@ -217,7 +217,11 @@ class Tracer {
       const ByteRole role = map_[offset];
       if (role == ByteRole::InstructionStart) return;  // walked already
       if (role == ByteRole::InstructionBody) return ReportOverlap(start, after_call, offset);
-      if (role == kMarked) return ReportMarked(offset, offset);
+      if (role == kMarked) {
+        // Marked bytes where the path begins: the jump or call into them.
+        const bool first = offset == start.at.offset && start.from != kNone;
+        return ReportMarked(first ? start.from : offset, offset);
+      }
       const std::uint8_t opcode = view_.at(offset);
       const FlowEntry& flow = kFlowTable[opcode];
       if (flow.kind == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
