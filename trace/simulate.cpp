@@ -327,7 +327,10 @@ SimulationResult Simulator::Run(Location at, CpuState state, bool call,
           if (fail()) continue;
           return finish(SimulationEnd::Failed);
         }
-        if (!on_stack) return finish(SimulationEnd::Returned, hl.value);
+        if (!on_stack) {
+          result.returned_by_jump = true;
+          return finish(SimulationEnd::Returned, hl.value);
+        }
         result.return_on_stack = true;
         result.pushed_words = known_words_above();
         return finish(SimulationEnd::IndirectJump, hl.value);

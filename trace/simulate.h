@@ -41,6 +41,7 @@ struct SimulationResult {
   Location jump;                 // the jp (hl) or ret that made an indirect or table jump
   Value table;                   // TableJump: TableWord (words) or Indexed (jumps)
   bool return_on_stack = false;  // the jump left the call's return address on the stack
+  bool returned_by_jump = false;  // Returned through the jp (hl) at `jump`
   std::vector<std::uint16_t> pushed_words;  // known words above the return address
   std::vector<CopyRun> copies;
 };

@@ -421,6 +421,7 @@ class Tracer {
     const std::int32_t bank_before = state.bank;
     switch (run.end) {
       case SimulationEnd::Returned:
+        if (run.returned_by_jump) resolved_indirect_.push_back(run.jump.offset);
         state = run.state;
         if (state.bank == kUnknownBank) state.bank = bank_before;
         if (run.address == next_address) return GoOn(at, offset, next, next_address, state, true);
@@ -449,8 +450,9 @@ class Tracer {
       case SimulationEnd::TableJump:
         if (AddTable(run.table, run.context, run.state.bank, offset)) {
           resolved_indirect_.push_back(run.jump.offset);
+          break;
         }
-        break;
+        [[fallthrough]];
       default:
         if (pops_return) {
           Report(TraceFindingKind::UnknownInlineData, offset, target);
