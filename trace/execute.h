@@ -66,6 +66,13 @@ inline Value AddIndexed(const Value& a, const Value& b, bool same_register) {
 
 inline Value Alu(std::uint8_t operation, const Value& a, const Value& b, bool same_register,
                  std::uint8_t b_register, Flags& flags) {
+  // The most common case first: nothing known of either side.
+  if (a.kind == ValueKind::Unknown && b.kind == ValueKind::Unknown && !same_register &&
+      operation != kAnd && operation != kCp) {
+    SetFlags(flags, Flag::Unknown,
+             operation >= kXor ? Flag::Clear : Flag::Unknown);  // xor, or clear the carry
+    return Unknown8();
+  }
   if (a.IsKnown() && b.IsKnown()) {
     const unsigned x = a.value & 0xFF;
     const unsigned y = b.value & 0xFF;

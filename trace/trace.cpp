@@ -141,7 +141,9 @@ class Tracer {
 
   void MarkData(std::uint32_t first, std::uint32_t end) {
     end = std::min(end, view_.size());
+    if (first >= end) return;
     for (std::uint32_t at = first; at < end; ++at) map_[at] = kMarked;
+    marked_.push_back({first, end});
   }
 
   void AddEntry(std::uint32_t offset) {
@@ -151,6 +153,11 @@ class Tracer {
   void Run() {
     do {
       while (!worklist_.empty()) {
+        // Most queued targets were walked meanwhile: dropped before the copy.
+        if (map_[worklist_.back().at.offset] == ByteRole::InstructionStart) {
+          worklist_.pop_back();
+          continue;
+        }
         const PathStart start = worklist_.back();
         worklist_.pop_back();
         WalkPath(start);
@@ -160,8 +167,8 @@ class Tracer {
   }
 
   void Finish() {
-    for (ByteRole& role : map_) {
-      if (role == kMarked) role = ByteRole::Data;
+    for (const TraceRange& range : marked_) {
+      for (std::uint32_t at = range.first; at < range.end; ++at) map_[at] = ByteRole::Data;
     }
     result_.copies = view_.copies();
     std::sort(walked_indirect_.begin(), walked_indirect_.end());
@@ -212,6 +219,10 @@ class Tracer {
     bool stored_since = false;
     Location loop_start;
     CpuState loop_state;
+    // A path runs within its bank or copy; past its end it goes on as a
+    // path of its own.
+    const std::uint32_t end = view_.RegionEnd(at);
+    std::uint16_t here = view_.CpuAddress(at);
     for (;;) {
       const std::uint32_t offset = at.offset;
       const ByteRole role = map_[offset];
@@ -226,7 +237,6 @@ class Tracer {
       const FlowEntry& flow = kFlowTable[opcode];
       if (flow.kind == FlowKind::Undefined) return Report(TraceFindingKind::UndefinedOpcode, offset);
       const std::uint32_t length = detail::kLengths[opcode];
-      const std::uint32_t end = view_.RegionEnd(at);
       if (offset + length > end) return Report(TraceFindingKind::CutInstruction, offset);
       for (std::uint32_t i = 1; i < length; ++i) {
         const ByteRole body = map_[offset + i];
@@ -252,9 +262,7 @@ class Tracer {
       memory_.SetPlace(at);
       Execute(state, memory_, bytes);
 
-      const std::uint16_t here = view_.CpuAddress(at);
-      const std::uint16_t next_address = static_cast<std::uint16_t>(here + length);
-      const std::uint16_t target = TargetOf(bytes, flow, next_address);
+      std::uint16_t next_address = static_cast<std::uint16_t>(here + length);
       Location next = at;
       next.offset = offset + length;
       bool goes_on = true;
@@ -268,25 +276,33 @@ class Tracer {
         case FlowKind::Jump:
         case FlowKind::ConditionalJump: {
           const bool conditional = flow.kind == FlowKind::ConditionalJump;
+          const std::uint16_t target = TargetOf(bytes, flow, next_address);
           if (loop_start_valid && stored_since && target <= view_.CpuAddress(loop_start) &&
               static_cast<std::uint32_t>(here - target) < kLongestLoop) {
             loop_start_valid = false;
             SimulateCopyLoop(loop_start, loop_state, target, next_address, conditional, state);
           }
-          CpuState taken = state;
-          if (conditional) {
+          const CarryMeaning meaning = state.flags.meaning;
+          if (conditional && (meaning == CarryMeaning::Below || meaning == CarryMeaning::Above)) {
+            CpuState taken = state;
             NarrowIndex(opcode, true, taken);
             NarrowIndex(opcode, false, state);
+            Follow(at, offset, target, taken, after_call);
+          } else {
+            Follow(at, offset, target, state, after_call);
           }
-          Follow(at, offset, target, taken, after_call);
           goes_on = conditional;
           break;
         }
         case FlowKind::Call:
         case FlowKind::ConditionalCall:
         case FlowKind::Restart:
-          if (!FollowCall(at, offset, target, next, next_address, state)) return;
+          if (!FollowCall(at, offset, TargetOf(bytes, flow, next_address), next, next_address,
+                          state)) {
+            return;
+          }
           after_call = offset;
+          here = static_cast<std::uint16_t>(here + (next.offset - offset));
           at = next;
           continue;
         case FlowKind::ConditionalReturn:
@@ -303,6 +319,7 @@ class Tracer {
         return;
       }
       at = next;
+      here = next_address;
     }
   }
 
@@ -643,6 +660,7 @@ class Tracer {
   std::vector<PathStart> worklist_;
   std::vector<PendingRam> pending_ram_;
   std::vector<OpenTable> open_tables_;
+  std::vector<TraceRange> marked_;
   std::vector<std::uint32_t> walked_indirect_;
   std::vector<std::uint32_t> resolved_indirect_;
 };
