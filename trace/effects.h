@@ -114,9 +114,11 @@ consteval std::array<std::uint8_t, 0x100> MakeWrittenRegisters(
   constexpr std::uint8_t kAll = 0xFF;
   for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
     const EffectRow& row = table[opcode];
-    auto reg = [](unsigned code) -> std::uint8_t { return code == kAtHl ? 0 : 1 << code; };
+    auto reg = [](unsigned code) -> std::uint8_t {
+      return static_cast<std::uint8_t>(code == kAtHl ? 0u : 1u << code);
+    };
     auto pair = [](unsigned code) -> std::uint8_t {
-      return code == 3 ? 1 << kA | 1 << kAtHl : 3 << (2 * code);
+      return static_cast<std::uint8_t>(code == 3 ? 1u << kA | 1u << kAtHl : 3u << (2 * code));
     };
     std::uint8_t bits = 0;
     switch (row.effect) {
