@@ -2,7 +2,8 @@
 # The trace against execution: builds the programs of tests/trace_programs
 # (hand-written ones with GNU as, one in C with sdcc), runs each in mGBA's
 # debugger, and requires trace_recall.py to find every instruction they
-# execute as code and no string decoded as code.
+# execute as code and no string decoded as code; then their traced sources
+# must rebuild them byte for byte.
 # Usage: trace_recall_test.sh GBTROX_CLI [WORK_DIR]
 set -u
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -73,11 +74,25 @@ finish_rom c_program.gb
 sed -n 's/^DEF _\{0,1\}\([A-Za-z0-9_]*\) 0x\([0-9A-Fa-f]*\)$/\1 \2/p' c_program.noi >c_program.symbols
 built+=("c_program.gb:c_program.symbols")
 
-python3 "$here/trace_recall.py" --check "$cli" "$mgba" "$work/measured" "${built[@]}"
-status=$?
-if [ "$status" -eq 0 ]; then
-  echo "trace_recall: 1 passed, 0 failed"
-else
-  echo "trace_recall: 0 passed, 1 failed"
-fi
-exit "$status"
+# shellcheck source=tests/check.sh
+source "$here/check.sh"
+check "every executed instruction found as code, no string decoded as code" \
+  python3 "$here/trace_recall.py" --check "$cli" "$mgba" "$work/measured" "${built[@]}"
+
+# Their traced sources, with copied code, tables and inline data, rebuild
+# byte for byte in both assemblers.
+for program in "${built[@]}"; do
+  name=${program%%.gb:*}
+  "$cli" --quiet --trace --syntax gas "$name.gb" "$name-gas.s" &&
+    z80-unknown-coff-as -march=gbz80 -o "$name-gas.o" "$name-gas.s" &&
+    z80-unknown-coff-objcopy -O binary "$name-gas.o" "$name-gas.gb"
+  check "GNU as rebuilds the traced $name byte for byte" cmp -s "$name.gb" "$name-gas.gb"
+  "$cli" --quiet --trace --syntax sdas "$name.gb" "$name-sdas.s" &&
+    sdasgb -o "$name-sdas.rel" "$name-sdas.s" &&
+    sdldgb -i "$name-sdas.ihx" "$name-sdas.rel" >/dev/null &&
+    z80-unknown-coff-objcopy -I ihex -O binary "$name-sdas.ihx" "$name-sdas.gb"
+  check "sdasgb rebuilds the traced $name byte for byte" cmp -s "$name.gb" "$name-sdas.gb"
+done
+
+echo "trace_recall: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
