@@ -29,7 +29,11 @@ enum class MadeSym : std::uint8_t { No, Yes };                        // --write
 ByteBits TraceAndReport(FileWindows& windows, const SymbolTable& names, RunResult& report) {
   const RomInMemory rom(windows);
   const std::vector<std::uint32_t> entries = names.CodeEntryOffsets();
-  TraceResult trace = TraceCode(rom.bytes(), entries);
+  std::vector<TraceRange> marked;
+  for (const auto& [first, end] : names.DataBlockRanges()) {
+    marked.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
+  }
+  TraceResult trace = TraceCode(rom.bytes(), TraceOptions{entries, marked});
   for (const TraceFinding& finding : trace.findings) {
     report.warnings.push_back(DescribeFinding(finding, rom.bytes()));
   }
