@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kForms[] = {
     "[OPTION]... ROM LISTING",
     "[OPTION]... --syntax=SYNTAX ROM SOURCE",
+    "[OPTION]... --syntax=SYNTAX --split=DIR ROM",
     "[OPTION]... --output-dir=DIR ROM...",
     "--header ROM",
 };
@@ -34,6 +35,9 @@ The columns of the listing:
 
 What is written instead of the linear listing:
 SYNTAX OPTION
+      --split=DIR         with --syntax, write the source into DIR (which
+                            must exist): main.EXT, which includes a file per
+                            bank, bank_NN.EXT
       --trace             decode only what the program can reach from its
                             entry points, the rest as data; warnings and a
                             summary on standard error

@@ -136,7 +136,8 @@ std::string CheckNameOptions(const CliOptions& options) {
 std::string CheckOperands(const CliOptions& options) {
   if (std::string misuse = CheckNameOptions(options); !misuse.empty()) return misuse;
   const std::size_t count = options.operands.size();
-  if (options.output.header) {
+  if (options.output.header || !options.output.split_folder.empty()) {
+    if (options.jobs != 0) return "--jobs works with --output-dir only";
     return CheckOutputChoice(options.output, count, !options.output_dir.empty());
   }
   if (options.output_dir.empty()) {

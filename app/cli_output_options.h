@@ -13,6 +13,7 @@ namespace gbtrox::cli {
 
 struct OutputChoice {
   std::string syntax;  // empty, or the name of a dialect
+  std::string split_folder;  // --split: empty, or the folder of a split source
   bool bank_address = false;
   bool header = false;
   bool trace = false;
@@ -20,8 +21,8 @@ struct OutputChoice {
 
 void AddOutputOptions(CLI::App& app, OutputChoice& choice);
 
-// The usage error of a choice that does not fit the operands (--header takes
-// one ROM and nothing else), or an empty text.
+// The usage error of a choice that does not fit the operands (--header and
+// --split take one ROM and nothing else), or an empty text.
 std::string CheckOutputChoice(const OutputChoice& choice, std::size_t operand_count,
                               bool into_folder);
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/sized_thread.h"
 
@@ -33,10 +34,20 @@ class OutputWriter {
   // The writer thread only calls write() and poll().
   static constexpr std::size_t kWriterStack = 512 * 1024;
 
+  // A file the output goes to: its descriptor, which stays the caller's,
+  // and its name as messages show it.
+  struct Target {
+    int fd;
+    std::string name;
+  };
+
   // fd stays owned by the caller; name is the output as messages show it.
   // buffer_size is for tests that need many hand-overs; it must leave room
   // for at least one line (kLineRoom).
   OutputWriter(int fd, std::string name, std::size_t buffer_size = kBufferSize);
+  // An output of several files, written one after the other: the first
+  // target until NextTarget().
+  explicit OutputWriter(std::vector<Target> targets, std::size_t buffer_size = kBufferSize);
   ~OutputWriter();
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
@@ -53,12 +64,16 @@ class OutputWriter {
 
   void Append(std::string_view text);
 
-  // From here on each buffer written to a regular file is sent on to the
-  // disk at once (without waiting for it), rather than all of them when
-  // the file is closed, as ext4 and XFS do with a file that was emptied:
-  // the progress shown is then that of the bytes written, and the close
-  // at the end does not hold the run for seconds.
-  void WriteBackAsItGoes();
+  // What is written from here on goes to the next target; what was written
+  // before goes to the one before, whole.
+  void NextTarget();
+
+  // From here on each buffer written to a regular file (the target given)
+  // is sent on to the disk at once (without waiting for it), rather than
+  // all of them when the file is closed, as ext4 and XFS do with a file
+  // that was emptied: the progress shown is then that of the bytes
+  // written, and the close at the end does not hold the run for seconds.
+  void WriteBackAsItGoes(std::size_t target = 0);
 
   // Writes out everything made so far and waits until it is written. A write
   // failure, here or in an earlier hand-over, is thrown as RunFailure.
@@ -73,6 +88,13 @@ class OutputWriter {
   struct Buffer {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
+    std::size_t target = 0;  // which of targets_ it goes to
+  };
+  // A target as the writer thread keeps it.
+  struct File {
+    Target target;
+    bool write_back = false;
+    off_t written = 0;  // bytes the writer has put out, for the write-back
   };
 
   // Queues the filled buffer for the writer thread and continues in a free
@@ -80,11 +102,11 @@ class OutputWriter {
   void HandOver();
   [[noreturn]] void ThrowWriteFailure(int error);
   void WriterLoop();
-  int WriteAll(const char* bytes, std::size_t size);
-  void CutToWholeLines(const char* bytes, std::size_t written);
+  int WriteAll(int fd, const char* bytes, std::size_t size);
+  void CutToWholeLines(int fd, const char* bytes, std::size_t written);
 
-  int fd_;
-  std::string name_;
+  std::vector<File> files_;
+  std::size_t target_ = 0;  // the one being filled
   std::size_t buffer_size_;
   Buffer buffers_[kBufferCount];
   Buffer* filling_;  // the buffer the lines go into
@@ -101,9 +123,8 @@ class OutputWriter {
   std::size_t free_size_ = 0;
   bool writing_ = false;   // the writer holds a buffer
   int write_error_ = 0;    // errno of the first failed write
+  std::size_t failed_target_ = 0;  // and the target it failed on
   bool stopping_ = false;
-  bool write_back_ = false;
-  off_t written_ = 0;  // bytes the writer has put out, for the write-back
   std::optional<SizedThread> writer_;
 };
 
@@ -145,6 +166,13 @@ class OutputLines {
 
   // The lines so far are whole: they may go out.
   void Commit() { out_.Commit(cursor_); }
+
+  // The lines from here on go to the writer's next target.
+  void NextTarget() {
+    out_.Commit(cursor_);
+    out_.NextTarget();
+    Refill();
+  }
 
  private:
   void Refill() {

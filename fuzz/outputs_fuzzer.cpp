@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a ROM through every output of a run besides the
 // plain listing: the trace, bank addresses, names (a .sym read, the
-// hardware registers, a .sym written) and both assembler sources. Every
+// hardware registers, a .sym written) and every assembler source. Every
 // run must end well; asking for a written .sym must leave the output as it
 // is; every line must be printable; the written .sym must read back.
 #include <sys/mman.h>
@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunRequest request;
   const unsigned kind = flags & 3;
   request.output = kind == 1 || kind == 2 ? OutputKind::Source : OutputKind::Listing;
-  request.syntax = kind == 2 ? &kSdasDialect : &kGasDialect;
+  // The top bit makes the gas source an RGBDS one.
+  request.syntax = kind == 2 ? &kSdasDialect : (flags & 0x80) != 0 ? &kRgbdsDialect : &kGasDialect;
   request.trace = (flags & 4) != 0;
   request.bank_address = (flags & 8) != 0 || kind == 3;
   const bool source = request.output != OutputKind::Listing;

@@ -131,8 +131,11 @@ class SourceOutputOf final : public Output {
     const RunRequest& request = context.request;
     options_.dialect = request.syntax != nullptr ? request.syntax : &kGasDialect;
     options_.rom_name = request.rom_path;
-    options_.source_name = request.listing_fd >= 0 ? "OUT.s" : request.listing_path;
+    options_.source_name = request.listing_fd >= 0
+                               ? "OUT" + std::string(options_.dialect->file_extension)
+                               : request.listing_path;
     options_.address_comments = request.bank_address;
+    options_.split_folder = request.split_folder;
     if (names_.HasNames()) options_.symbols = &names_;
   }
 
@@ -266,6 +269,7 @@ const char* WhyOutputCannotBeMade(const RunRequest& request, std::int64_t rom_le
     return "the file is shorter than the cartridge header (0100-014F, 336 bytes)";
   }
   if (request.output == OutputKind::Source) {
+    if (const char* reason = WhySplitFolderCannotBeNamed(request.split_folder)) return reason;
     return WhyDialectCannotRebuild(request.syntax != nullptr ? *request.syntax : kGasDialect,
                                    rom_length);
   }

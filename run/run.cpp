@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/output_writer.h"
 #include "base/path_text.h"
 #include "run/outputs.h"
 #include "run/run_files.h"
+#include "source/source_writer.h"
 #include "symbols/sym_file.h"
 #include "symbols/symbol_table.h"
 #include "walk/rom_windows.h"
@@ -24,6 +26,8 @@ namespace {
 struct Run {
   RomFile rom;
   std::optional<ListingFile> listing;
+  // A split source's files of the banks, after the listing (its main file).
+  std::vector<ListingFile> bank_files;
   std::optional<ListingFile> sym_output;
   std::optional<FileWindows> windows;
   std::optional<OutputWriter> out;
@@ -49,6 +53,34 @@ SymFile ReadSymbols(const RunRequest& request, const RomFile& rom, struct stat& 
   }
 }
 
+// The files of a split source's banks, each checked as the listing is
+// against the ROM, the .sym read and the files opened before it.
+void OpenBankFiles(const RunRequest& request, Run& run, const struct stat* sym_info) {
+  const auto banks = static_cast<std::uint32_t>((run.rom.length + kBankSize - 1) / kBankSize);
+  run.bank_files.reserve(banks);
+  std::vector<OtherFile> others{{&run.rom.info, {}},
+                                {sym_info, "it is the symbol file being read"},
+                                {&run.listing->info(), "it is the main file of the source"}};
+  for (std::uint32_t bank = 0; bank < banks; ++bank) {
+    const std::string path =
+        SplitBankPath(request.split_folder, *request.syntax, bank, run.rom.length);
+    const ListingFile& file =
+        run.bank_files.emplace_back(OpenOutputFile(path, -1, kListingNaming, others));
+    others.push_back({&file.info(), "it is the file of another bank"});
+  }
+}
+
+// Every file a written .sym may not be.
+std::vector<OtherFile> FilesBeforeTheSym(const Run& run, const struct stat* sym_info) {
+  std::vector<OtherFile> others{{&run.rom.info, "it is the ROM"},
+                                {&run.listing->info(), "it is the listing"},
+                                {sym_info, "it is the symbol file being read"}};
+  for (const ListingFile& file : run.bank_files) {
+    others.push_back({&file.info(), "it is the file of a bank of the source"});
+  }
+  return others;
+}
+
 // The first phase: every file opened and checked, the .sym read, the
 // output prepared (its first read window, a trace, a source's label pass,
 // the header), the output buffers and the writer thread taken, and nothing
@@ -67,22 +99,27 @@ void Prepare(const RunRequest& request, Run& run) {
       listing.info().st_ino == sym_info.st_ino) {
     ThrowFailure("Cannot create the listing", listing.name(), "it is the symbol file being read");
   }
+  if (!request.split_folder.empty()) OpenBankFiles(request, run, read_sym ? &sym_info : nullptr);
   if (!request.write_sym_path.empty()) {
-    run.sym_output.emplace(OpenOutputFile(
-        request.write_sym_path, request.write_sym_fd, kSymOutputNaming,
-        {{&run.rom.info, "it is the ROM"},
-         {&listing.info(), "it is the listing"},
-         {read_sym ? &sym_info : nullptr, "it is the symbol file being read"}}));
+    run.sym_output.emplace(OpenOutputFile(request.write_sym_path, request.write_sym_fd,
+                                          kSymOutputNaming,
+                                          FilesBeforeTheSym(run, read_sym ? &sym_info : nullptr)));
   }
   run.windows.emplace(run.rom.fd, run.rom.length, request.rom_path);
-  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length);
+  // A source's names keep the rules of its assembler.
+  const NameRules rules = request.output == OutputKind::Source && request.syntax != nullptr
+                              ? request.syntax->name_rules
+                              : NameRules{};
+  run.names = SymbolTable(symbols, request.hardware_names, run.rom.length, rules);
   symbols = {};
   ThrowIfStoppedBeforeStart(request);
   run.output = MakeOutput({request, *run.windows, run.names});
   run.output->Prepare(run.result);
   ThrowIfStoppedBeforeStart(request);
   // Taken once what the output prepared is let go: a trace holds the ROM.
-  run.out.emplace(listing.fd(), listing.name());
+  std::vector<OutputWriter::Target> targets{{listing.fd(), listing.name()}};
+  for (const ListingFile& file : run.bank_files) targets.push_back({file.fd(), file.name()});
+  run.out.emplace(std::move(targets));
 }
 
 // The second phase: the listing emptied and written. Returns the offset
@@ -91,6 +128,10 @@ std::int64_t Write(const RunRequest& request, Run& run, ProgressReceiver* progre
   run.listing->Start();
   OutputWriter& out = *run.out;
   if (run.listing->replaced_content()) out.WriteBackAsItGoes();
+  for (std::size_t i = 0; i < run.bank_files.size(); ++i) {
+    run.bank_files[i].Start();
+    if (run.bank_files[i].replaced_content()) out.WriteBackAsItGoes(i + 1);
+  }
   if (progress != nullptr) progress->SetRange(0, 100);
   try {
     return run.output->Write(out, progress, request.stop);
@@ -143,6 +184,11 @@ RunResult RunOnce(const RunRequest& request, ProgressReceiver* progress) {
   run.out.reset();  // the writer's thread and buffers, before the .sym is made
   if (const int error = run.listing->Close(); error != 0) {
     ThrowSystemFailure("Cannot close the listing", run.listing->name(), error);
+  }
+  for (ListingFile& file : run.bank_files) {
+    if (const int error = file.Close(); error != 0) {
+      ThrowSystemFailure("Cannot close the listing", file.name(), error);
+    }
   }
   run.rom.owned.Close();
   if (reached < run.rom.length) {

@@ -275,7 +275,7 @@ namespace {
 }
 
 void CheckNotOther(const OutputNaming& naming, const std::string& path, const struct stat& info,
-                   std::initializer_list<OtherFile> others) {
+                   const std::vector<OtherFile>& others) {
   for (const OtherFile& other : others) {
     if (other.info != nullptr && SameFile(info, *other.info)) ThrowIsOtherFile(naming, path, other);
   }
@@ -289,7 +289,7 @@ bool IsStream(const struct stat& info) { return S_ISFIFO(info.st_mode) || S_ISSO
 // the open, so that no name of the ROM (a link, another spelling) gets it
 // opened for writing; a FIFO, where refused, is not waited on.
 int OpenWithoutEmptying(const std::string& path, const OutputNaming& naming,
-                        std::initializer_list<OtherFile> others, bool& created) {
+                        const std::vector<OtherFile>& others, bool& created) {
   struct stat named;
   if (::stat(path.c_str(), &named) == 0) {
     CheckNotOther(naming, path, named, others);
@@ -316,7 +316,7 @@ int OpenWithoutEmptying(const std::string& path, const OutputNaming& naming,
 }  // namespace
 
 ListingFile OpenOutputFile(const std::string& path, int fd, const OutputNaming& naming,
-                           std::initializer_list<OtherFile> others) {
+                           const std::vector<OtherFile>& others) {
   ListingFile listing;
   listing.name_ = path;
   listing.naming_ = &naming;

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_handle.h"
 #include "run/run_request.h"
@@ -95,7 +95,7 @@ class ListingFile {
 
  private:
   friend ListingFile OpenOutputFile(const std::string&, int, const OutputNaming&,
-                                    std::initializer_list<OtherFile>);
+                                    const std::vector<OtherFile>&);
   [[noreturn]] void FailWrite(int error) const;
 
   FileHandle owned_;
@@ -113,7 +113,7 @@ class ListingFile {
 // it is compared before the open as well as after); a regular file is
 // locked for this run alone, and a second run on it fails at once.
 ListingFile OpenOutputFile(const std::string& path, int fd, const OutputNaming& naming,
-                           std::initializer_list<OtherFile> others);
+                           const std::vector<OtherFile>& others);
 
 // The listing: an output that may not be the ROM.
 ListingFile OpenListing(const std::string& path, int fd, const struct stat& rom_info);

@@ -32,6 +32,10 @@ struct RunRequest {
   OutputKind output = OutputKind::Listing;
   // The syntax of a source (Source only; GNU as's when none is set).
   const Dialect* syntax = nullptr;
+  // Not empty: the source is split into files in this folder (Source
+  // only), listing_path being its main file (SplitMainPath) and every bank
+  // having a file of its own there (SplitBankPath).
+  std::string split_folder = {};
   // Addresses as bank:address, and jump targets as the CPU address they
   // reach (listing and sources).
   bool bank_address = false;

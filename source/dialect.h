@@ -13,6 +13,7 @@
 #include "decoder/opcode_entry.h"
 #include "source/source_lines.h"
 #include "source/source_syntax.h"
+#include "symbols/symbol_table.h"
 
 namespace gbtrox {
 
@@ -38,10 +39,27 @@ struct BankLayout {
   // (jp, call, a memory operand) the label's CPU address. Returns the end.
   char* (*label_operand)(char* out, const LabelNames& names, std::int64_t label_offset,
                          std::int64_t from_offset, bool relative);
+  // The lines after the last bank; nullptr for none.
+  void (*end_source)(SourceLines& lines, const Dialect& dialect, std::int64_t rom_length,
+                     const LabelNames& names);
+  // The line that opens a section of no bytes at a place, for the names of
+  // a .sym file that stand where no label of the source does, so that they
+  // are labels with their bank too; returns false (and leaves line alone)
+  // where the source has no such section, and the name is a constant.
+  // nullptr: every such name is a constant.
+  bool (*name_section)(std::string& line, const Dialect& dialect, const SymPlace& place,
+                       std::int64_t rom_length);
   // What the opening comment says of the labels and of the BANKnn symbols,
   // and of what stops an edit that makes a bank too long.
   std::string_view labels_note;
   std::string_view length_note;
+};
+
+// What stop, two bytes to the CPU, assembles to.
+enum class StopForm : std::uint8_t {
+  OneByte,      // stop is 10 alone (GNU as): the second byte follows as data
+  ZeroSecond,   // stop is 10 00 (sdasgb): a stop with another second byte is data
+  AnySecond,    // stop n is 10 n (rgbasm): every stop is an instruction
 };
 
 struct Dialect {
@@ -54,28 +72,58 @@ struct Dialect {
   std::string_view hex_prefix;        // before a hexadecimal number
   std::string_view immediate_prefix;  // before an immediate value
   std::string_view byte_directive;    // the start of a line of data bytes
+  std::string_view data_separator;    // between the values of a data line
+  // A run of one byte value: fill_before, the count, fill_between, the
+  // value, fill_after.
+  std::string_view fill_before;
+  std::string_view fill_between;
+  std::string_view fill_after;
+  // The line that takes in another file: include_before, its path,
+  // include_after.
+  std::string_view include_before;
+  std::string_view include_after;
   std::string_view here;              // the address of the instruction it stands in
+  // Whether ldh names the whole address FF00-FFFF (rgbasm) rather than its
+  // offset into that page.
+  bool high_page_whole_address;
+  // What a signed offset to sp of 0 or more begins with.
+  std::string_view offset_plus;
+  // Whether a jr takes a constant as its target; where not, it names the
+  // target as its distance, here+(Name-address).
+  bool relative_takes_constants;
+  StopForm stop;
   // A constant's definition: constant_before, the name, constant_between,
-  // the value.
+  // the value; name_constant_before for the names of a .sym file (which
+  // a linker may write into the .sym it makes).
   std::string_view constant_before;
+  std::string_view name_constant_before;
   std::string_view constant_between;
-  // Whether stop alone assembles to its two bytes 10 00 (sdasgb) or to the
-  // one byte 10 (GNU as), after which the second byte is data.
-  bool stop_takes_two_bytes;
+  // What the source's opening says of the names that are no instruction's
+  // label, before their definitions.
+  std::string_view names_apart_note;
+  // What the assembler refuses as names (applied to every name of the run).
+  NameRules name_rules;
   // The largest ROM a source of this syntax rebuilds (0: any), and why.
   std::int64_t largest_rom;
   std::string_view too_large;
-  // The rebuild commands the opening comment names, one per line; SOURCE
-  // stands for the source's file name, ROM in the cmp line for the ROM's.
+  // The rebuild commands the opening comment names, one per line; {source}
+  // stands for the source's file name, {rom} for the ROM's, and a line with
+  // {size} (the ROM's length) is named only where the linker's ROM is
+  // longer than the ROM: with whole_banks_rebuilt, a ROM that is no whole
+  // number of banks, or none at all.
   std::string_view rebuild_commands;
+  bool whole_banks_rebuilt;
+  // What the opening says of the cartridge header's checksums after an edit.
+  std::string_view after_edit_note;
   const BankLayout& layout;
 };
 
 extern const Dialect kGasDialect;
 extern const Dialect kSdasDialect;
+extern const Dialect kRgbdsDialect;
 
 // Every dialect --syntax takes, in the order --help names them.
-inline constexpr const Dialect* kDialects[] = {&kGasDialect, &kSdasDialect};
+inline constexpr const Dialect* kDialects[] = {&kGasDialect, &kSdasDialect, &kRgbdsDialect};
 
 // The dialect --syntax calls name, or nullptr.
 const Dialect* FindDialect(std::string_view name);

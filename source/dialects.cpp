@@ -1,18 +1,23 @@
-// The syntaxes a source can be written in: GNU as in gbz80 mode and sdcc's
-// sdasgb, with the way each lays out the banks of a ROM.
+// The syntaxes a source can be written in: GNU as in gbz80 mode, sdcc's
+// sdasgb and RGBDS, with the way each lays out the banks of a ROM.
 #include <algorithm>
 #include <string>
 
 #include "decoder/bank_address.h"
+#include "decoder/hex_text.h"
 #include "source/dialect.h"
 #include "source/label_names.h"
 #include "source/source_lines.h"
 #include "source/syntax_cb.h"
 #include "source/syntax_primary.h"
+#include "source/syntax_rgbds.h"
 
 namespace gbtrox {
 
 namespace {
+
+constexpr std::string_view kNamesAsConstants =
+    "; Names that are no label here, as the CPU addresses they stand for.\n";
 
 // Both lay out a bank's labels at a place that less BANKnn is their CPU address.
 constexpr std::string_view kShiftedLabels =
@@ -57,8 +62,9 @@ void GasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank
   lines.End(Put(line, bank == 0 ? " = ." : " = . - 0x4000"));
 }
 
-constexpr BankLayout kGasLayout{&GasOpening, &FileShift, &GasBeginBank, &ShiftedLabelOperand,
-                                kShiftedLabels, kGasLength};
+constexpr BankLayout kGasLayout{&GasOpening,          &FileShift, &GasBeginBank,
+                                &ShiftedLabelOperand, nullptr,    nullptr,
+                                kShiftedLabels,       kGasLength};
 
 // sdasgb: a ROM of up to two banks is one absolute area from 0000. A larger
 // one puts each bank in an absolute area of its own at the linker address
@@ -114,8 +120,137 @@ void SdasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t ban
   lines.End(Put(names.WriteBankSymbol(bank, lines.Begin()), "$:"));
 }
 
-constexpr BankLayout kSdasLayout{&SdasOpening, &SdasShift, &SdasBeginBank, &ShiftedLabelOperand,
-                                 kShiftedLabels, kSdasLength};
+constexpr BankLayout kSdasLayout{&SdasOpening,         &SdasShift, &SdasBeginBank,
+                                 &ShiftedLabelOperand, nullptr,    nullptr,
+                                 kShiftedLabels,       kSdasLength};
+
+// RGBDS: a section per bank, as its projects write them, fixed at the
+// bank's place: ROM0 for bank 00, ROMX in its bank for the others. A label
+// is the CPU address it stands at in every section and bank, so operands
+// name labels plainly and rgblink counts a jr's distance between CPU
+// addresses. rgbasm refuses a ROMX section longer than 16 KiB and rgblink
+// a ROM0 one.
+constexpr std::string_view kPlainLabels =
+    "; Labels are named after their bank and CPU address: B01_4A2F is 4A2F in bank 01.\n"
+    "; A label is the CPU address it stands at, so jr, jp and call name it plainly\n"
+    "; and reach it wherever an edit moves it. Bytes that are no instruction are\n"
+    "; data, with the reason.\n";
+
+constexpr std::string_view kRgbdsLength =
+    "; Each bank is a section of its own, so a bank that an edit makes longer than\n"
+    "; 16 KiB stops rgbasm (\"grew too big\") or, for bank 00, rgblink.\n";
+
+// rgbasm 1.0.3's keywords (src/asm/lexer.cpp), which it takes whatever their
+// case and never as a name.
+constexpr std::string_view kRgbdsKeywords[] = {
+    "ADC", "ADD", "AND", "BIT", "CALL", "CCF", "CPL", "CP", "DAA", "DEC", "DI", "EI", "HALT", "INC",
+    "JP", "JR", "LD", "LDI", "LDD", "LDH", "NOP", "OR", "POP", "PUSH", "RES", "RETI", "RET", "RLCA",
+    "RLC", "RLA", "RL", "RRC", "RRCA", "RRA", "RR", "RST", "SBC", "SCF", "SET", "SLA", "SRA", "SRL",
+    "STOP", "SUB", "SWAP", "XOR", "NZ", "Z", "NC", "AF", "BC", "DE", "HL", "SP", "HLD", "HLI", "A",
+    "B", "C", "D", "E", "H", "L", "DEF", "FRAGMENT", "BANK", "ALIGN", "SIZEOF", "STARTOF", "ROUND",
+    "CEIL", "FLOOR", "DIV", "MUL", "FMOD", "POW", "LOG", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN",
+    "ATAN2", "HIGH", "LOW", "ISCONST", "BITWIDTH", "TZCOUNT", "BYTELEN", "READFILE", "STRBYTE",
+    "STRCAT", "STRCHAR", "STRCMP", "STRFIND", "STRFMT", "STRIN", "STRLEN", "STRLWR", "STRRFIND",
+    "STRRIN", "STRRPL", "STRSLICE", "STRSUB", "STRUPR", "CHARCMP", "CHARLEN", "CHARSIZE",
+    "CHARSUB", "CHARVAL", "INCHARMAP", "REVCHAR", "INCLUDE", "PRINT", "PRINTLN", "EXPORT", "DS",
+    "DB", "DW", "DL", "SECTION", "ENDSECTION", "PURGE", "RSRESET", "RSSET", "INCBIN", "CHARMAP",
+    "NEWCHARMAP", "SETCHARMAP", "PUSHC", "POPC", "FAIL", "WARN", "FATAL", "ASSERT",
+    "STATIC_ASSERT", "MACRO", "ENDM", "SHIFT", "REPT", "FOR", "ENDR", "BREAK", "LOAD", "ENDL", "IF",
+    "ELSE", "ELIF", "ENDC", "UNION", "NEXTU", "ENDU", "WRAM0", "VRAM", "ROMX", "ROM0", "HRAM",
+    "WRAMX", "SRAM", "OAM", "RB", "RW", "EQU", "EQUS", "REDEF", "PUSHS", "POPS", "PUSHO", "POPO",
+    "OPT",
+};
+static_assert(std::size(kRgbdsKeywords) == 171);
+
+// "$nn" for a bank, in the digits of the ROM's labels.
+char* PutBank(char* out, const Dialect& dialect, std::uint32_t bank, const LabelNames& names) {
+  return PutHex(out, dialect.hex_prefix, bank, names.bank_digits());
+}
+
+std::string NoOpening(std::int64_t) { return {}; }
+
+std::int64_t NoShift(std::uint32_t, std::int64_t) { return 0; }
+
+void RgbdsBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank, std::int64_t,
+                    const LabelNames& names) {
+  char* line = PutBank(Put(lines.Begin(), "SECTION \"ROM Bank "), dialect, bank, names);
+  if (bank == 0) {
+    lines.End(Put(line, "\", ROM0[$0000]"));
+    return;
+  }
+  line = Put(line, "\", ROMX[$4000], BANK[");
+  lines.End(Put(PutBank(line, dialect, bank, names), "]"));
+}
+
+char* PlainLabelOperand(char* out, const LabelNames& names, std::int64_t label_offset,
+                        std::int64_t, bool) {
+  return names.Write(label_offset, out);
+}
+
+// rgblink writes whole banks, and the rebuild commands cut its ROM back to
+// the ROM's length; so a last bank that the ROM's end cuts short may not
+// grow, or the cut would take its end away without a word.
+void RgbdsEndSource(SourceLines& lines, const Dialect& dialect, std::int64_t rom_length,
+                    const LabelNames& names) {
+  if (rom_length % kBankSize == 0) return;
+  const BankAddress end = BankAddressOf(rom_length - 1);
+  const std::uint32_t limit = end.address + 1u;
+  char* line = PutHex(Put(lines.Begin(), "\tASSERT\t@ <= "), dialect.hex_prefix, limit, 4);
+  line = WriteHex(end.bank, names.bank_digits(), Put(line, ", \"bank "));
+  line = WriteHex(limit, 4, Put(line, " outgrew the ROM's end at "));
+  lines.End(Put(line, ": raise this and truncate -s\""));
+}
+
+// The section types of RGBDS by CPU address, with the banks rgblink takes.
+struct SectionType {
+  std::uint32_t first;
+  std::uint32_t last;
+  std::string_view name;
+  std::uint32_t first_bank;
+  std::uint32_t last_bank;  // 0 for a type of one bank, which names none
+};
+constexpr SectionType kSectionTypes[] = {
+    {0x0000, 0x3FFF, "ROM0", 0, 0},  {0x4000, 0x7FFF, "ROMX", 1, 0xFFFF},
+    {0x8000, 0x9FFF, "VRAM", 0, 1},  {0xA000, 0xBFFF, "SRAM", 0, 255},
+    {0xC000, 0xCFFF, "WRAM0", 0, 0}, {0xD000, 0xDFFF, "WRAMX", 1, 7},
+    {0xFE00, 0xFE9F, "OAM", 0, 0},   {0xFF80, 0xFFFE, "HRAM", 0, 0},
+};
+
+// A name at a place in ROM or RAM is a label in a section of no bytes
+// there, so that rgblink's .sym gives it with its bank, as the written .sym
+// does; not in a ROM bank past the ROM's last, which would make rgblink's
+// ROM longer. The I/O registers and echo RAM have no section type.
+bool RgbdsNameSection(std::string& line, const Dialect& dialect, const SymPlace& place,
+                      std::int64_t rom_length) {
+  const std::uint32_t bank = place.WrittenBank();
+  const auto type = std::find_if(std::begin(kSectionTypes), std::end(kSectionTypes),
+                                 [&place](const SectionType& t) {
+                                   return place.address >= t.first && place.address <= t.last;
+                                 });
+  if (type == std::end(kSectionTypes) || bank < type->first_bank ||
+      bank > std::max(type->first_bank, type->last_bank)) {
+    return false;
+  }
+  if (type->first < kSwitchedBankEnd && rom_length > 0 &&
+      bank > BankOf(rom_length - 1) && bank > 0) {
+    return false;
+  }
+  char text[96];
+  const int digits = bank > 0xFF ? 4 : 2;
+  char* out = Put(text, "SECTION \"Names at ");
+  out = WriteHex(place.address, 4, Put(WriteHex(bank, digits, out), ":"));
+  out = Put(Put(Put(out, "\", "), type->name), "[");
+  out = Put(PutHex(out, dialect.hex_prefix, place.address, 4), "]");
+  if (type->last_bank != 0) {
+    out = Put(PutHex(Put(out, ", BANK["), dialect.hex_prefix, bank, digits), "]");
+  }
+  line.assign(text, out);
+  return true;
+}
+
+constexpr BankLayout kRgbdsLayout{&NoOpening,         &NoShift,        &RgbdsBeginBank,
+                                  &PlainLabelOperand, &RgbdsEndSource, &RgbdsNameSection,
+                                  kPlainLabels,       kRgbdsLength};
 
 }  // namespace
 
@@ -129,15 +264,29 @@ constinit const Dialect kGasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "",
     .byte_directive = "\t.db\t",
+    .data_separator = ",",
+    .fill_before = "\t.ds\t",
+    .fill_between = ",",
+    .fill_after = "",
+    .include_before = "\t.include\t\"",
+    .include_after = "\"",
     .here = ".",
+    .high_page_whole_address = false,
+    .offset_plus = "",
+    .relative_takes_constants = false,
+    .stop = StopForm::OneByte,
     .constant_before = "",
+    .name_constant_before = "",
     .constant_between = " = ",
-    .stop_takes_two_bytes = false,
+    .names_apart_note = kNamesAsConstants,
+    .name_rules = {},
     .largest_rom = 0,
     .too_large = "",
-    .rebuild_commands = "z80-unknown-coff-as -march=gbz80 -o rom.o SOURCE\n"
+    .rebuild_commands = "z80-unknown-coff-as -march=gbz80 -o rom.o {source}\n"
                         "z80-unknown-coff-objcopy -O binary rom.o rebuilt.gb\n"
-                        "cmp ROM rebuilt.gb\n",
+                        "cmp {rom} rebuilt.gb\n",
+    .whole_banks_rebuilt = false,
+    .after_edit_note = "",
     .layout = kGasLayout,
 };
 
@@ -151,19 +300,81 @@ constinit const Dialect kSdasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "#",
     .byte_directive = "\t.db\t",
+    .data_separator = ",",
+    // sdasgb's .ds reserves bytes without a value: a repeated .db fills them.
+    .fill_before = "\t.rept\t",
+    .fill_between = "\n\t.db\t",
+    .fill_after = "\n\t.endm",
+    .include_before = "\t.include\t\"",
+    .include_after = "\"",
     .here = ".",
+    .high_page_whole_address = false,
+    .offset_plus = "",
+    .relative_takes_constants = false,
+    .stop = StopForm::ZeroSecond,
     .constant_before = "",
+    .name_constant_before = "",
     .constant_between = " = ",
-    .stop_takes_two_bytes = true,
+    .names_apart_note = kNamesAsConstants,
+    .name_rules = {},
     // sdldgb numbers the banks of its output with 8 bits.
     .largest_rom = std::int64_t{256} * kBankSize,
     .too_large = "sdldgb numbers banks with 8 bits, so an sdasgb source rebuilds ROMs of up to "
                  "4 MiB; use --syntax gas",
-    .rebuild_commands = "sdasgb -o rom.rel SOURCE\n"
+    .rebuild_commands = "sdasgb -o rom.rel {source}\n"
                         "sdldgb -i rom.ihx rom.rel\n"
                         "z80-unknown-coff-objcopy -I ihex -O binary rom.ihx rebuilt.gb\n"
-                        "cmp ROM rebuilt.gb\n",
+                        "cmp {rom} rebuilt.gb\n",
+    .whole_banks_rebuilt = false,
+    .after_edit_note = "",
     .layout = kSdasLayout,
+};
+
+constinit const Dialect kRgbdsDialect{
+    .name = "rgbds",
+    .assemblers = "RGBDS's rgbasm and rgblink",
+    .assembler = "RGBDS (rgbasm, rgblink)",
+    .file_extension = ".asm",
+    .primary = kRgbdsPrimarySyntax,
+    .cb = kRgbdsCbSyntax,
+    .hex_prefix = "$",
+    .immediate_prefix = "",
+    .byte_directive = "\tdb\t",
+    .data_separator = ", ",
+    .fill_before = "\tds\t",
+    .fill_between = ", ",
+    .fill_after = "",
+    .include_before = "INCLUDE \"",
+    .include_after = "\"",
+    .here = "@",
+    .high_page_whole_address = true,
+    // rgbasm takes sp+$80 as the byte 80: the sign is always written.
+    .offset_plus = "+",
+    .relative_takes_constants = true,
+    .stop = StopForm::AnySecond,
+    .constant_before = "DEF ",
+    .name_constant_before = "EXPORT DEF ",
+    .constant_between = " EQU ",
+    .names_apart_note =
+        "; Names at places where no instruction begins: labels in sections of no bytes\n"
+        "; at their places, and constants where RGBDS has no section (I/O, echo RAM).\n",
+    .name_rules = {.keywords = kRgbdsKeywords, .scoped_dots = true},
+    // rgblink would go on to 65535 banks; 512 is the most a cartridge switches.
+    .largest_rom = std::int64_t{512} * kBankSize,
+    .too_large = "an RGBDS source is written for ROMs of up to 8 MiB (512 banks, the most "
+                 "a cartridge's MBC5 switches); use --syntax gas",
+    // Each command only once the one before it has worked: rgbasm and
+    // rgblink leave an older output where they fail.
+    .rebuild_commands = "rgbasm -o rom.o {source} &&\n"
+                        "rgblink -n rebuilt.sym -o rebuilt.gb rom.o &&\n"
+                        "truncate -s {size} rebuilt.gb &&\n"
+                        "cmp {rom} rebuilt.gb\n",
+    .whole_banks_rebuilt = true,
+    .after_edit_note =
+        "; After an edit, rgbfix -f hg rebuilt.gb mends the header checksum and the\n"
+        "; global checksum (rgbfix -v does too, and also writes Nintendo's logo into\n"
+        "; 0104-0133).\n",
+    .layout = kRgbdsLayout,
 };
 
 const Dialect* FindDialect(std::string_view name) {

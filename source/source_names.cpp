@@ -1,5 +1,7 @@
 #include "source/source_names.h"
 
+#include <algorithm>
+
 #include "decoder/hex_text.h"
 
 namespace gbtrox {
@@ -17,25 +19,60 @@ void NameSourceLabels(const SymbolTable& symbols, LabelMap& map, LabelNames& lab
   }
 }
 
+namespace {
+
+// A name of the .sym file that is a label in a section of its own.
+struct NameInSection {
+  std::uint32_t bank;
+  std::uint16_t address;
+  std::string section;
+  std::string_view name;
+};
+
+// The sections of the names, one per place, each with its names as labels.
+std::string NameSections(std::vector<NameInSection>& names) {
+  std::stable_sort(names.begin(), names.end(), [](const NameInSection& a, const NameInSection& b) {
+    return a.bank != b.bank ? a.bank < b.bank : a.address < b.address;
+  });
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == 0 || names[i].section != names[i - 1].section) (text += names[i].section) += '\n';
+    (text += names[i].name) += ":\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string SourceConstants(const SymbolTable& symbols, const LabelMap& map,
                             const Dialect& dialect) {
   std::string text;
-  const auto define = [&text, &dialect](std::string_view name, std::uint32_t value) {
+  const auto define = [&text, &dialect](std::string_view before, std::string_view name,
+                                        std::uint32_t value) {
     char digits[8];
-    text += dialect.constant_before;
+    text += before;
     text += name;
     text += dialect.constant_between;
     text += dialect.hex_prefix;
     text.append(digits, WriteHex(value, 4, digits));
     text += '\n';
   };
+  std::vector<NameInSection> in_sections;
+  std::string section;
   for (const SymbolTable::Entry& entry : symbols.FileNames()) {
-    if (!IsLabelName(entry, map)) define(entry.name, entry.place.address);
+    if (IsLabelName(entry, map)) continue;
+    if (dialect.layout.name_section != nullptr &&
+        dialect.layout.name_section(section, dialect, entry.place, map.length())) {
+      in_sections.push_back({entry.place.WrittenBank(), entry.place.address, section, entry.name});
+    } else {
+      define(dialect.name_constant_before, entry.name, entry.place.address);
+    }
   }
-  for (const SymbolTable::RegisterName& reg : symbols.Registers()) define(reg.name, reg.address);
-  if (!text.empty()) {
-    text = "; Names that are no label here, as the CPU addresses they stand for.\n" + text;
+  for (const SymbolTable::RegisterName& reg : symbols.Registers()) {
+    define(dialect.constant_before, reg.name, reg.address);
   }
+  text += NameSections(in_sections);
+  if (!text.empty()) text = std::string(dialect.names_apart_note) + text;
   return text;
 }
 

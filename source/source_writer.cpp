@@ -203,7 +203,10 @@ struct Piece {
 // prefixes: the instruction's line is made with fixed-size moves.
 struct Spellings {
   explicit Spellings(const Dialect& dialect)
-      : hex_prefix(dialect.hex_prefix), immediate_prefix(dialect.immediate_prefix) {
+      : hex_prefix(dialect.hex_prefix),
+        immediate_prefix(dialect.immediate_prefix),
+        offset_plus(dialect.offset_plus),
+        data_separator(dialect.data_separator) {
     for (std::size_t opcode = 0; opcode < 0x100; ++opcode) {
       const SourceSyntax& row = dialect.primary[opcode];
       operand[opcode] = row.operand;
@@ -225,6 +228,8 @@ struct Spellings {
   std::array<Piece, 0x100> cb;  // a tab and the instruction behind CB
   Piece hex_prefix;
   Piece immediate_prefix;
+  Piece offset_plus;
+  Piece data_separator;
 };
 
 class Writer {
@@ -243,6 +248,8 @@ class Writer {
         lines_(out) {}
 
   void Opening();
+  // After the last bank.
+  void Closing();
   void BankStart(std::uint32_t bank);
   void Label(const LabelRecord& label, std::int64_t item_offset);
   GBTROX_ALWAYS_INLINE void Instruction(const InstructionRecord& instruction) {
@@ -280,6 +287,7 @@ class Writer {
     return out + 2;
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
+  char* HighPage(char* out, std::uint32_t offset) const;
   char* NamedAddress(char* out, std::int64_t offset, const InstructionFields& fields) const;
   void FurtherLabels(std::int64_t offset);
   char* WithOperand(const InstructionRecord& instruction, char* out) const;
@@ -290,7 +298,9 @@ class Writer {
   // for, and a remark.
   void EndLine(char* start, char* line, std::int64_t offset, std::string_view remark);
   void DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
-                 std::string_view comment);
+                 std::string_view comment, bool fills);
+  void Fill(char* line, std::int64_t offset, std::int64_t count, std::uint8_t value,
+            std::string_view comment);
   void HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end);
 
   std::int64_t length_;
@@ -304,31 +314,71 @@ class Writer {
   SourceLines lines_;
 };
 
+// The rebuild commands of the dialect for this source and ROM, each line
+// after "; " and blanks.
+std::string RebuildCommands(const Dialect& dialect, const SourceOptions& options,
+                            std::int64_t rom_length) {
+  const bool cut = dialect.whole_banks_rebuilt && (rom_length == 0 || rom_length % kBankSize != 0);
+  const struct {
+    std::string_view placeholder;
+    std::string value;
+  } values[] = {{"{source}", CommentText(ShellWord(options.source_name))},
+                {"{rom}", CommentText(ShellWord(options.rom_name))},
+                {"{size}", std::to_string(rom_length)}};
+  std::string text;
+  std::string_view commands = dialect.rebuild_commands;
+  while (!commands.empty()) {
+    const std::size_t end = commands.find('\n');
+    std::string line(commands.substr(0, end));
+    commands.remove_prefix(end + 1);
+    if (!cut && line.find("{size}") != std::string::npos) continue;
+    for (const auto& [placeholder, value] : values) {
+      if (const auto at = line.find(placeholder); at != std::string::npos) {
+        line.replace(at, placeholder.size(), value);
+      }
+    }
+    text += ";   " + line + "\n";
+  }
+  return text;
+}
+
+// The lines that take in each bank's file, and what the opening says of them.
+std::string IncludeLines(const Dialect& dialect, const SourceOptions& options,
+                         std::int64_t rom_length) {
+  std::string text =
+      "; The commands run in the folder gbtrox-cli ran in: the lines below name\n"
+      "; each bank's file by its path from there.\n";
+  const auto banks = static_cast<std::uint32_t>((rom_length + kBankSize - 1) / kBankSize);
+  for (std::uint32_t bank = 0; bank < banks; ++bank) {
+    text += dialect.include_before;
+    text += SplitBankPath(options.split_folder, dialect, bank, rom_length);
+    text += dialect.include_after;
+    text += '\n';
+  }
+  return text;
+}
+
 void Writer::Opening() {
   const std::int64_t banks = (length_ + kBankSize - 1) / kBankSize;
   std::string text = "; Assembler source of the ROM \"" + CommentText(options_.rom_name) + "\", " +
                      std::to_string(length_) + " bytes in " + std::to_string(banks) +
                      (banks == 1 ? " bank" : " banks") + " of 16 KiB, for " +
                      std::string(dialect_.assembler) + ".\n; Rebuild the ROM byte for byte with:\n";
-  std::string_view commands = dialect_.rebuild_commands;
-  while (!commands.empty()) {
-    const std::size_t end = commands.find('\n');
-    std::string line(commands.substr(0, end));
-    if (const auto at = line.find("SOURCE"); at != std::string::npos) {
-      line.replace(at, 6, CommentText(ShellWord(options_.source_name)));
-    }
-    if (const auto at = line.find("ROM "); at != std::string::npos && line.starts_with("cmp")) {
-      line.replace(at, 3, CommentText(ShellWord(options_.rom_name)));
-    }
-    text += ";   " + line + "\n";
-    commands.remove_prefix(end + 1);
-  }
+  text += RebuildCommands(dialect_, options_, length_);
   text += ";\n";
   text += dialect_.layout.labels_note;
   text += dialect_.layout.length_note;
+  text += dialect_.after_edit_note;
   text += dialect_.layout.opening(length_);
   lines_.Put(text);
   if (!constants_.empty()) lines_.Put(constants_);
+  if (!options_.split_folder.empty()) lines_.Put(IncludeLines(dialect_, options_, length_));
+}
+
+void Writer::Closing() {
+  if (dialect_.layout.end_source != nullptr) {
+    dialect_.layout.end_source(lines_, dialect_, length_, names_);
+  }
 }
 
 void Writer::BankStart(std::uint32_t bank) {
@@ -336,8 +386,12 @@ void Writer::BankStart(std::uint32_t bank) {
   const std::int64_t last = std::min(first + kBankSize, length_) - 1;
   const BankAddress low = BankAddressOf(first);
   const BankAddress high = BankAddressOf(last);
-  char* line = lines_.Begin();
-  lines_.End(line);
+  char* line;
+  if (options_.split_folder.empty()) {
+    lines_.End(lines_.Begin());
+  } else {
+    lines_.NextTarget();  // the bank's own file
+  }
   line = lines_.Begin();
   line = Put(line, "; Bank ");
   line = WriteHex(bank, names_.bank_digits(), line);
@@ -369,13 +423,13 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
     return dialect_.layout.label_operand(out, names_, target.offset, offset, relative);
   }
   if (options_.symbols != nullptr && target.offset >= 0) {
-    // A name that is no label is a constant with the CPU address. A jr
-    // reaches it from its own place: the assemblers take no constant as the
-    // target of a relative jump, so it is .+(Name-here), here being the jr's
-    // own CPU address.
+    // A name that is no label is a constant with the CPU address. Where the
+    // assembler takes no constant as the target of a relative jump, a jr
+    // reaches it from its own place: .+(Name-here), here being the jr's own
+    // CPU address.
     const std::string_view name = options_.symbols->NameAtRomOffset(target.offset);
     if (!name.empty()) {
-      if (!relative) return Put(out, name);
+      if (!relative || dialect_.relative_takes_constants) return Put(out, name);
       out = Put(Put(Put(Put(out, dialect_.here), "+("), name), "-");
       return Put(Hex<4>(out, BankAddressOf(offset).address), ")");
     }
@@ -409,17 +463,11 @@ char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& f
       }
       return Hex<4>(out, fields.operand);
     case SourceOperand::HighPage8:
-      if (options_.symbols != nullptr) {
-        const std::string_view name =
-            options_.symbols->NameAtMemory(0xFF00 + (fields.operand & 0xFF));
-        // The constant is the whole address; ldh takes its offset into FF00-FFFF.
-        if (!name.empty()) return Hex<4>(Put(Put(out, name), "-"), 0xFF00);
-      }
-      return Hex<2>(out, fields.operand);
+      return HighPage(out, fields.operand & 0xFF);
     case SourceOperand::Offset8: {
       const int value = static_cast<std::int8_t>(fields.operand & 0xFF);
       out = spellings_.immediate_prefix.CopyTo(out);
-      if (value < 0) *out++ = '-';
+      out = value < 0 ? Put(out, "-") : spellings_.offset_plus.CopyTo(out);
       return Hex<2>(out, static_cast<std::uint64_t>(value < 0 ? -value : value));
     }
     case SourceOperand::Jump16:
@@ -428,6 +476,21 @@ char* Writer::Operand(char* out, std::int64_t offset, const InstructionFields& f
     default:
       return out;
   }
+}
+
+// The operand of ldh: the whole address or its offset into FF00-FFFF, as
+// the dialect's ldh takes it, or the name of that address.
+char* Writer::HighPage(char* out, std::uint32_t offset) const {
+  const bool whole = dialect_.high_page_whole_address;
+  if (options_.symbols != nullptr) {
+    const std::string_view name = options_.symbols->NameAtMemory(0xFF00 + offset);
+    if (!name.empty()) {
+      // The name is the whole address.
+      out = Put(out, name);
+      return whole ? out : Hex<4>(Put(out, "-"), 0xFF00);
+    }
+  }
+  return whole ? Hex<4>(out, 0xFF00 + offset) : Hex<2>(out, offset);
 }
 
 // The name of a 16-bit memory operand, or nullptr when it has none: a label
@@ -484,19 +547,33 @@ char* Writer::WithOperand(const InstructionRecord& instruction, char* out) const
 
 // stop is two bytes to the CPU. GNU as makes one of it, so the second byte
 // follows as data; sdasgb makes 10 00 of it, so with any other second byte
-// the pair is data.
+// the pair is data; rgbasm writes stop n as 10 n.
 void Writer::Stop(const InstructionRecord& instruction) {
   const std::int64_t offset = instruction.offset();
   const std::uint8_t second = instruction.Byte(1);
   char* const start = lines_.Begin();
   char* line = start;
-  if (dialect_.stop_takes_two_bytes && second != 0x00) {
-    line = Hex<2>(Put(Hex<2>(Put(line, dialect_.byte_directive), 0x10), ","), second);
-    EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
-    return;
+  switch (dialect_.stop) {
+    case StopForm::ZeroSecond:
+      if (second != 0x00) {
+        line = Hex<2>(Put(Hex<2>(Put(line, dialect_.byte_directive), 0x10),
+                          dialect_.data_separator),
+                      second);
+        EndLine(start, line, offset, "stop, with a second byte stop alone would not keep");
+        return;
+      }
+      break;
+    case StopForm::AnySecond:
+      if (second != 0x00) {
+        EndLine(start, Hex<2>(Put(line, "\tstop\t"), second), offset, {});
+        return;
+      }
+      break;
+    case StopForm::OneByte:
+      break;
   }
   EndLine(start, Put(line, "\tstop"), offset, {});
-  if (dialect_.stop_takes_two_bytes) return;
+  if (dialect_.stop != StopForm::OneByte) return;
   char* const next = lines_.Begin();
   line = Hex<2>(Put(next, dialect_.byte_directive), second);
   EndLine(next, line, offset + 1, "the byte after stop");
@@ -515,24 +592,83 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
 }
 
 void Writer::Data(const DataRecord& data) {
-  if (data.reason == DataReason::Marked && data.first < kHeaderEnd && data.end > kHeaderStart) {
-    if (data.first < kHeaderStart) DataLines(data, data.first, kHeaderStart, "data");
-    HeaderData(data, std::max(data.first, kHeaderStart), std::min(data.end, kHeaderEnd));
-    if (data.end > kHeaderEnd) DataLines(data, kHeaderEnd, data.end, "data");
+  if (data.reason != DataReason::Marked) {
+    DataLines(data, data.first, data.end, ReasonText(data.reason), false);
     return;
   }
-  DataLines(data, data.first, data.end, ReasonText(data.reason));
+  // Bytes no path reaches, runs of one value filled; the header whatever it holds.
+  if (data.first < kHeaderEnd && data.end > kHeaderStart) {
+    if (data.first < kHeaderStart) DataLines(data, data.first, kHeaderStart, "data", true);
+    HeaderData(data, std::max(data.first, kHeaderStart), std::min(data.end, kHeaderEnd));
+    if (data.end > kHeaderEnd) DataLines(data, kHeaderEnd, data.end, "data", true);
+    return;
+  }
+  DataLines(data, data.first, data.end, "data", true);
 }
 
+// A fill of count bytes of one value at offset, begun at line; a fill of
+// more than one line (a repeated data line) has the comment on its first.
+void Writer::Fill(char* line, std::int64_t offset, std::int64_t count, std::uint8_t value,
+                  std::string_view comment) {
+  char* const start = line;
+  line = PutHex(Put(line, dialect_.fill_before), dialect_.hex_prefix,
+                static_cast<std::uint64_t>(count), 2);
+  std::string_view between = dialect_.fill_between;
+  if (between.starts_with('\n')) {
+    EndLine(start, line, offset, comment);
+    between.remove_prefix(1);
+    lines_.End(Put(Hex<2>(Put(lines_.Begin(), between), value), dialect_.fill_after));
+    return;
+  }
+  line = Put(Hex<2>(Put(line, between), value), dialect_.fill_after);
+  EndLine(start, line, offset, comment);
+}
+
+// A run of one byte value at least this long is one fill line rather than
+// data lines.
+constexpr std::int64_t kShortestFill = 16;
+
+// The end of the run of equal bytes of data that begins at `at`, up to `end`.
+std::int64_t RunEnd(const DataRecord& data, std::int64_t at, std::int64_t end) {
+  const std::uint8_t* const bytes = data.bytes - data.first;
+  const std::uint8_t value = bytes[at];
+  while (++at < end && bytes[at] == value) {
+  }
+  return at;
+}
+
+// Data from first to end, kDataPerLine bytes a line; with fills, each run
+// of kShortestFill equal bytes or more is one fill line. The first line
+// carries the comment.
 void Writer::DataLines(const DataRecord& data, std::int64_t first, std::int64_t end,
-                       std::string_view comment) {
+                       std::string_view comment, bool fills) {
   for (std::int64_t offset = first; offset < end;) {
-    const std::int64_t stop = std::min(end, offset + kDataPerLine);
+    std::int64_t stop = std::min(end, offset + kDataPerLine);
     char* const line_start = lines_.Begin();
-    char* line = Put(line_start, dialect_.byte_directive);
-    for (std::int64_t at = offset; at < stop; ++at) {
-      if (at != offset) *line++ = ',';
-      line = Hex<2>(line, data.bytes[at - data.first]);
+    char* line;
+    const std::int64_t run_end = fills ? RunEnd(data, offset, end) : offset;
+    if (run_end - offset >= kShortestFill) {
+      Fill(line_start, offset, run_end - offset, data.bytes[offset - data.first],
+           offset == first ? comment : std::string_view{});
+      offset = run_end;
+      continue;
+    } else {
+      if (fills) {
+        // The line ends where a run that is filled begins.
+        for (std::int64_t at = run_end; at < stop;) {
+          const std::int64_t next = RunEnd(data, at, end);
+          if (next - at >= kShortestFill) {
+            stop = at;
+            break;
+          }
+          at = next;
+        }
+      }
+      line = Put(line_start, dialect_.byte_directive);
+      for (std::int64_t at = offset; at < stop; ++at) {
+        if (at != offset) line = spellings_.data_separator.CopyTo(line);
+        line = Hex<2>(line, data.bytes[at - data.first]);
+      }
     }
     EndLine(line_start, line, offset, offset == first ? comment : std::string_view{});
     offset = stop;
@@ -550,12 +686,44 @@ void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t
       if (value.size() > 60) value.resize(60);
       comment += ": " + value;
     }
-    DataLines(data, offset, stop, comment);
+    DataLines(data, offset, stop, comment, false);
     offset = stop;
   }
 }
 
 }  // namespace
+
+namespace {
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.ends_with('/')) path += '/';
+  return path + std::string(name);
+}
+
+}  // namespace
+
+std::string SplitMainPath(std::string_view folder, const Dialect& dialect) {
+  return InFolder(folder, "main" + std::string(dialect.file_extension));
+}
+
+std::string SplitBankPath(std::string_view folder, const Dialect& dialect, std::uint32_t bank,
+                          std::int64_t rom_length) {
+  char digits[16];
+  const std::string number(digits, WriteHex(bank, BankDigits(rom_length), digits));
+  return InFolder(folder, "bank_" + number + std::string(dialect.file_extension));
+}
+
+const char* WhySplitFolderCannotBeNamed(std::string_view folder) {
+  for (const char c : folder) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || c == '{' || c == '}' || byte < 0x20 || byte == 0x7F) {
+      return "the lines that include the banks' files cannot name a folder whose name holds "
+             "\", \\, {, } or a control character";
+    }
+  }
+  return nullptr;
+}
 
 SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
                            const ByteBits* code)
@@ -580,6 +748,7 @@ std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
   LabelsInBoth labels(labels_.starts(), labels_.targets());
   const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop,
                                              WalkRange{0, windows_.length()});
+  if (reached == windows_.length()) writer.Closing();
   writer.WindowEnd();
   return reached;
 }

@@ -30,7 +30,21 @@ struct SourceOptions {
   // table's names stand at instructions (NameSourceLabels gives them),
   // constants for the others, and names in the operands that use them.
   const SymbolTable* symbols = nullptr;
+  // Not empty: the source is split into files in this folder, the main one
+  // (the opening and a line that includes each bank's file) and one per
+  // bank, each the writer's next target in turn.
+  std::string split_folder;
 };
+
+// The files of a source split into a folder, by paths from the folder the
+// run works in: the main file, and the file of each bank.
+std::string SplitMainPath(std::string_view folder, const Dialect& dialect);
+std::string SplitBankPath(std::string_view folder, const Dialect& dialect, std::uint32_t bank,
+                          std::int64_t rom_length);
+
+// Why the main file of a split source cannot name the files in this folder
+// (an assembler's string cannot hold some characters), or nullptr.
+const char* WhySplitFolderCannotBeNamed(std::string_view folder);
 
 // The source of one ROM, in two passes of the walk over its windows: the
 // label pass, which finds every instruction start and jump target and

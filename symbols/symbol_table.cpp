@@ -19,16 +19,26 @@ constexpr std::string_view kReservedNames[] = {
     "a", "b", "c", "d", "e", "h", "l", "af", "bc", "de", "hl", "sp", "nz", "z", "nc", "hli", "hld",
 };
 
-bool IsReserved(std::string_view name) {
-  for (const std::string_view reserved : kReservedNames) {
-    if (name.size() != reserved.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(name[i])) == reserved[i];
+bool SameWhateverTheCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
     }
-    if (same) return true;
+  }
+  return true;
+}
+
+bool IsAnyOf(std::string_view name, std::span<const std::string_view> words) {
+  for (const std::string_view word : words) {
+    if (SameWhateverTheCase(name, word)) return true;
   }
   return false;
+}
+
+bool IsReserved(std::string_view name, const NameRules& rules) {
+  return IsAnyOf(name, kReservedNames) || IsAnyOf(name, rules.keywords);
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -62,22 +72,36 @@ std::string HexText(std::uint64_t value, int digits) {
 
 }  // namespace
 
-std::string PortableName(std::string_view name) {
+std::string PortableName(std::string_view name, const NameRules& rules) {
   std::string portable;
   if (name.empty() || !IsLetter(name.front())) portable.push_back('L');
   for (const char c : name) {
     if (portable.size() == kLongestPortableName) break;
     portable += IsPortableCharacter(c) ? c : '_';
   }
-  if (IsReserved(portable) || IsMadeName(portable)) portable += '_';
+  std::size_t dot = portable.find('.');
+  if (rules.scoped_dots && dot != std::string::npos) {
+    std::replace(portable.begin() + static_cast<std::ptrdiff_t>(dot) + 1, portable.end(), '.', '_');
+    if (portable.back() == '.') {
+      portable.back() = '_';
+      dot = std::string::npos;
+    }
+  }
+  if (IsReserved(portable, rules) || IsMadeName(portable)) {
+    portable += '_';
+  } else if (rules.scoped_dots && dot != std::string::npos &&
+             IsReserved(std::string_view(portable).substr(0, dot), rules)) {
+    portable.insert(dot, 1, '_');  // the global part of ld.x is ld_
+  }
   return portable;
 }
 
-SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length)
+SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length,
+                         const NameRules& rules)
     : blocks_(file.blocks), rom_length_(rom_length) {
   std::unordered_set<std::string> taken;
   for (const SymName& name : file.names) {
-    Entry entry{name.place, PortableName(name.name), -1, file.IsData(name)};
+    Entry entry{name.place, PortableName(name.name, rules), -1, file.IsData(name)};
     // Two names of the file can meet in one portable form ("a@b", "a#b").
     // The one further down gets its place behind, within the longest name.
     if (!taken.insert(entry.name).second) {
@@ -126,8 +150,9 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
   }
   if (hardware_names) {
     for (const HardwareRegister& reg : kHardwareRegisters) {
-      if (taken.contains(std::string(reg.name)) || !NameAtMemory(reg.address).empty()) continue;
-      registers_.push_back({reg.address, reg.name});
+      std::string portable = PortableName(reg.name, rules);  // DIV is a keyword of rgbasm's
+      if (taken.contains(portable) || !NameAtMemory(reg.address).empty()) continue;
+      registers_.push_back({reg.address, std::move(portable)});
       named_memory_.Set(reg.address - kMemoryFirst);
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,16 @@
 
 namespace gbtrox {
 
+// What the assembler a source is written for refuses as a name, beyond
+// what every one of them refuses: its keywords (matched whatever their
+// case, as the whole name or as the part before its first "."), and
+// whether a "." parts a global name from a local one, so that a name holds
+// at most one and does not end in it.
+struct NameRules {
+  std::span<const std::string_view> keywords;
+  bool scoped_dots = false;
+};
+
 // A name as the listing, the sources and a written .sym show it: a letter,
 // then letters, digits, "_" and ".", at most kLongestPortableName
 // characters; never a register or condition name of the CPU (a, hl, nz ...).
@@ -23,10 +34,12 @@ namespace gbtrox {
 // a name that does not start with a letter gets an "L" in front ("_start" is
 // "L_start"), a longer name is cut, a register name gets "_" behind ("hl" is
 // "hl_"), and so does a name of the form the disassembly gives its own labels
-// and bank symbols (B01_4A2F, BANK01). Emulators' debuggers and both
-// assemblers take such names.
+// and bank symbols (B01_4A2F, BANK01). Emulators' debuggers and the
+// assemblers take such names. With the rules of an assembler, a keyword of
+// its gets "_" behind too ("call" is "call_", "ld.x" is "ld_.x"), and with
+// scoped dots a second "." and a last one become "_".
 inline constexpr std::size_t kLongestPortableName = 64;
-std::string PortableName(std::string_view name);
+std::string PortableName(std::string_view name, const NameRules& rules = {});
 
 // Writes the name the disassembly gives a label of its own at a ROM
 // offset, after its bank and CPU address (B01_4A2F, the bank in
@@ -64,7 +77,7 @@ class SymbolTable {
  public:
   struct RegisterName {
     std::uint32_t address;
-    std::string_view name;
+    std::string name;
   };
 
   struct Entry {
@@ -78,8 +91,10 @@ class SymbolTable {
   // The names of `file` (may be empty), and the hardware registers if
   // `hardware_names`, for a ROM of rom_length bytes. A name of the file wins
   // over a register's at the same address, and a register whose name the
-  // file gives to another place is left out.
-  SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length);
+  // file gives to another place is left out. Every name, a register's too,
+  // keeps the rules of the assembler a source is written for.
+  SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length,
+              const NameRules& rules = {});
 
   // Whether any operand or place can have a name; a place in the ROM; a
   // place in RAM or the registers.

@@ -292,7 +292,7 @@ help_names_every_option() {
 # The values --help gives --syntax are those the parser takes, and no other.
 syntax_choices_are_the_parsers() {
   local choices choice
-  choices=$(sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' case.out)
+  choices=$(sed -n 's/^ *--syntax=\([^ ]*\).*/\1/p' case.out)
   [ -n "$choices" ] || return 1
   for choice in ${choices//|/ }; do
     "$cli" --quiet --syntax="$choice" demo.gb choice.s || return 1

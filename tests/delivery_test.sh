@@ -46,7 +46,7 @@ for i in "${!pages[@]}"; do
 done
 # The syntaxes: the choices --help gives --syntax come from the program's
 # list of dialects; the manual page describes each.
-syntaxes=$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' | tr '|' ' ')
+syntaxes=$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\).*/\1/p' | tr '|' ' ')
 check "gbtrox-cli --help lists the choices of --syntax" test -n "$syntaxes"
 for syntax in $syntaxes; do
   check "gbtrox-cli(1) describes --syntax $syntax" \
@@ -96,8 +96,12 @@ else
          inside && block != "" { printf "%s%c", block, 0; block = "" }
          END { if (block != "") printf "%s%c", block, 0 }' "$1"
   }
-  # Programs of the peers an example may use, which a machine may lack.
-  peers="z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb"
+  # Programs of the peers an example may use, which a machine may lack;
+  # RGBDS from where the tests build it.
+  peers="z80-unknown-coff-as z80-unknown-coff-objcopy sdasgb sdldgb rgbasm rgblink"
+  if rgbds_dir=$(bash "$source_dir/tests/rgbds_tools.sh" 2>/dev/null); then
+    ln -s "$rgbds_dir/rgbasm" "$rgbds_dir/rgblink" "$examples/bin/"
+  fi
   for page in "${pages[@]}"; do
     while IFS= read -r -d '' block; do
       make_example_folder
@@ -148,7 +152,7 @@ else
     test -z "$(grep -vxE -- '--[a-z][a-z-]*=?' <<<"$offered")"
   offered=$(complete_line "$cli" --syntax "")
   check "Tab after --syntax offers the choices gbtrox-cli --help names (offered: $offered)" \
-    test "$offered" = "$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\) .*/\1/p' | tr '|' '\n')"
+    test "$offered" = "$(env -u DISPLAY "$cli" --help | sed -n 's/^ *--syntax=\([^ ]*\).*/\1/p' | tr '|' '\n')"
   offered=$(complete_line "$cli" --no-h)
   check "Tab completes --no-h to --no-hex alone (offered: $offered)" test "$offered" = "--no-hex"
   mkdir "$work/roms" && : >"$work/roms/tetris.gb"

@@ -7,6 +7,7 @@
 // the listing with every column. What the case must give:
 //   NAME.lst      the listing; the test adds NAME.lst as the output operand
 //   NAME.s        the source (--syntax); the test adds NAME.s
+//   NAME.asm      the source of --syntax rgbds; the test adds NAME.asm
 //   NAME.txt      standard output (--header), with no output operand
 //   NAME.out.sym  the written .sym: the flags say --write-sym NAME.out.sym
 //   NAME.err      standard error, when the case pins it
@@ -43,7 +44,8 @@ struct OutputKind {
   const char* extension;
   bool is_operand;  // written to a file named on the command line, else standard output
 };
-constexpr OutputKind kMainOutputs[] = {{".lst", true}, {".s", true}, {".txt", false}};
+constexpr OutputKind kMainOutputs[] = {
+    {".lst", true}, {".s", true}, {".asm", true}, {".txt", false}};
 constexpr const char* kWrittenSym = ".out.sym";
 constexpr const char* kStandardError = ".err";
 
@@ -179,7 +181,7 @@ class Case : public ::testing::TestWithParam<CaseFiles> {
       if (main_output != nullptr) return {files.name + " has two main outputs"};
       main_output = &kind;
     }
-    if (main_output == nullptr) return {files.name + " has no .lst, .s or .txt"};
+    if (main_output == nullptr) return {files.name + " has no .lst, .s, .asm or .txt"};
 
     std::vector<std::string> arguments = files.arguments;
     // The inputs the flags name, but never a file the run is to write.
@@ -243,7 +245,7 @@ TEST(GoldenFolder, EveryFileBelongsToACase) {
   std::set<std::string> used;
   for (const CaseFiles& files : cases) {
     for (const char* extension :
-         {".flags", ".lst", ".s", ".txt", ".out.sym", ".err", ".disabled"}) {
+         {".flags", ".lst", ".s", ".asm", ".txt", ".out.sym", ".err", ".disabled"}) {
       used.insert(files.name + extension);
     }
     for (const std::string& word : files.arguments) used.insert(word);

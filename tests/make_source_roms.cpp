@@ -1,5 +1,5 @@
-// Writes the ROMs the source round trip assembles again: random ROMs of
-// several sizes, ROMs ending in every cut instruction, one with every opcode
+// Writes the ROMs the source round trips assemble again: random ROMs of
+// several sizes (one no whole number of banks), ROMs ending in every cut instruction, one with every opcode
 // and the operand values that matter in three banks, one with instructions
 // across bank ends. The expected side of the round trip is the ROM itself.
 #include <cstdint>
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
                  {"random-32k.gb", 32 * 1024},
                  {"random-128k.gb", 128 * 1024},
                  {"random-1m.gb", 1024 * 1024},
-                 {"random-8m.gb", 8 * 1024 * 1024}};
+                 {"random-8m.gb", 8 * 1024 * 1024},
+                 {"random-20000.gb", 20000}};
   std::uint32_t seed = 0x5EED;
   for (const auto& r : randoms) ok &= Save(folder, r.name, Random(r.size, seed++));
   // The last instruction of each ROM cut short, or ending in stop or CB.
