@@ -108,8 +108,8 @@ def listed(cli, rom_path, work):
             count = 0
             while 1 + count < len(words) and HEX_BYTE.match(words[1 + count]):
                 count += 1
-            if 1 + count < len(words) and words[1 + count] == "db":
-                continue
+            if 1 + count < len(words) and words[1 + count] in ("db", "dw"):
+                continue  # data: bytes, or a word of a jump table
             starts.add(offset)
             code.update(range(offset, offset + count))
     return starts, code

@@ -80,18 +80,49 @@ check "every executed instruction found as code, no string decoded as code" \
   python3 "$here/trace_recall.py" --check "$cli" "$mgba" "$work/measured" "${built[@]}"
 
 # Their traced sources, with copied code, tables and inline data, rebuild
-# byte for byte in both assemblers.
+# byte for byte in every assembler.
+rebuild_gas() {  # rebuild_gas SOURCE ROM
+  z80-unknown-coff-as -march=gbz80 -o "$2.o" "$1" &&
+    z80-unknown-coff-objcopy -O binary "$2.o" "$2"
+}
+rebuild_sdas() {
+  sdasgb -o "$2.rel" "$1" &&
+    sdldgb -i "$2.ihx" "$2.rel" >/dev/null &&
+    z80-unknown-coff-objcopy -I ihex -O binary "$2.ihx" "$2"
+}
+rebuild_rgbds() {  # the ROM's length in $size
+  "$rgbasm" -o "$2.o" "$1" &&
+    "$rgblink" -o "$2" "$2.o" &&
+    truncate -s "$size" "$2"
+}
+syntaxes=(gas sdas)
+# shellcheck source=tests/rgbds_tools.sh
+source "$here/rgbds_tools.sh"
+if rgbds_tools; then
+  syntaxes+=(rgbds)
+else
+  echo "(the RGBDS sources are not rebuilt)"
+fi
 for program in "${built[@]}"; do
   name=${program%%.gb:*}
-  "$cli" --quiet --trace --syntax gas "$name.gb" "$name-gas.s" &&
-    z80-unknown-coff-as -march=gbz80 -o "$name-gas.o" "$name-gas.s" &&
-    z80-unknown-coff-objcopy -O binary "$name-gas.o" "$name-gas.gb"
-  check "GNU as rebuilds the traced $name byte for byte" cmp -s "$name.gb" "$name-gas.gb"
-  "$cli" --quiet --trace --syntax sdas "$name.gb" "$name-sdas.s" &&
-    sdasgb -o "$name-sdas.rel" "$name-sdas.s" &&
-    sdldgb -i "$name-sdas.ihx" "$name-sdas.rel" >/dev/null &&
-    z80-unknown-coff-objcopy -I ihex -O binary "$name-sdas.ihx" "$name-sdas.gb"
-  check "sdasgb rebuilds the traced $name byte for byte" cmp -s "$name.gb" "$name-sdas.gb"
+  size=$(stat -c %s "$name.gb")
+  for syntax in "${syntaxes[@]}"; do
+    "$cli" --quiet --trace --syntax "$syntax" "$name.gb" "$name-$syntax.asm" &&
+      "rebuild_$syntax" "$name-$syntax.asm" "$name-$syntax.gb"
+    check "the traced $syntax source of $name rebuilds it byte for byte" \
+      cmp -s "$name.gb" "$name-$syntax.gb"
+  done
+done
+
+# The entry's jp names its target: the label moved past the instruction
+# that follows it (ld sp,nnnn, three bytes), the rebuilt entry jumps there,
+# 0150 becoming 0153 and nothing else changing.
+for syntax in "${syntaxes[@]}"; do
+  size=$(stat -c %s copies.gb)
+  sed '/^B00_0150:$/{N;s/\(.*\)\n\(.*\)/\2\n\1/;}' "copies-$syntax.asm" >"moved-$syntax.asm"
+  "rebuild_$syntax" "moved-$syntax.asm" "moved-$syntax.gb"
+  check "in the $syntax source, the entry's jp follows its moved target" \
+    [ "$(cmp -l copies.gb "moved-$syntax.gb" 2>&1)" = "$(printf '%5d %3o %3o' 259 0x50 0x53)" ]
 done
 
 echo "trace_recall: $passes passed, $failures failed"
