@@ -66,7 +66,7 @@ std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, const Tra
   const std::int64_t header_first = std::min(kSourceHeaderFirst, length);
   const std::int64_t header_end = std::min(kHeaderEnd, length);
   if (code == nullptr) {
-    const CodeOutside map(header_first, header_end);
+    const CodeOutside map(header_first, header_end, std::min(kHeaderStart, length));
     return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
   }
   if (places != nullptr && !places->empty()) {

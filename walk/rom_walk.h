@@ -47,15 +47,20 @@ inline constexpr WalkRules kSourceWalk{.banks_apart = true, .undefined_as_data =
 // of data that begins at an offset, looked up a word of bits at a time.
 
 // Every byte is code but those of one range, which is data whatever it
-// holds (the cartridge header, for a source).
+// holds (the cartridge header, for a source). With a start before the
+// range, the code before it ends there and begins anew (the entry at 0100,
+// which an instruction before it may not run over).
 class CodeOutside {
  public:
   static constexpr bool kHasData = true;
   CodeOutside() = default;
   CodeOutside(std::int64_t data_first, std::int64_t data_end)
-      : data_first_(data_first), data_end_(data_end) {}
+      : CodeOutside(data_first, data_end, data_first) {}
+  CodeOutside(std::int64_t data_first, std::int64_t data_end, std::int64_t start)
+      : data_first_(data_first), data_end_(data_end), start_(std::min(start, data_first)) {}
 
   std::int64_t CodeEnd(std::int64_t offset, std::int64_t limit) const {
+    if (offset < start_) return std::min(limit, start_);
     if (offset < data_first_) return std::min(limit, data_first_);
     return offset < data_end_ ? offset : limit;
   }
@@ -66,6 +71,7 @@ class CodeOutside {
  private:
   std::int64_t data_first_ = 0;
   std::int64_t data_end_ = 0;
+  std::int64_t start_ = 0;
 };
 
 // The linear listing's map: nothing is data.

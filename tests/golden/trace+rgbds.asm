@@ -24,7 +24,8 @@ SECTION "ROM Bank $00", ROM0[$0000]
 	ds	$1F, $FF
 	db	$C9
 	ds	$9F, $FF
-	db	$00, $C3, $50, $01	; cartridge header, Entry point
+	nop
+	jp	B00_0150
 	db	$CE, $ED, $66, $66, $CC, $0D, $00, $0B	; cartridge header, Boot logo: the expected bytes
 	db	$03, $73, $00, $83, $00, $0C, $00, $0D
 	db	$00, $08, $11, $1F, $88, $89, $00, $0E
@@ -45,6 +46,7 @@ SECTION "ROM Bank $00", ROM0[$0000]
 	db	$00	; cartridge header, Version: 00
 	db	$68	; cartridge header, Header checksum: 68 ok
 	db	$2B, $4F	; cartridge header, Global checksum: 2B4F ok
+B00_0150:
 	ld	a, $05
 	jr	B00_0156
 	db	$CD, $C9	; data
