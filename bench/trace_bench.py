@@ -5,7 +5,10 @@ medians.
 
 Two ROMs: the listing benchmark's (runs of random bytes between padding, of
 which a trace reaches little) and one whose every bank the trace walks from
-end to end (nearly every byte decoded as code), the tracer's heaviest case.
+end to end (nearly every byte decoded as code, each bank selected through a
+routine and beginning with a call of a routine that reads a string after
+it), the tracer's heaviest case. The trace alone is also given as a ratio to
+the linear listing of the same ROM.
 
 Usage: trace_bench.py GBTROX_CLI MAKE_ROM MAKE_TRACEABLE_ROM TRACE_TIME MEASURE WORK_DIR [ROUNDS]
 """
@@ -43,9 +46,11 @@ def main():
         remove(rom)
         median = lambda values: statistics.median(values[1:])
         print(f"\n8 MiB ROM, the {name}")
+        alone_ms = float(alone.split()[0])
         print(f"  trace alone, in memory      {alone}")
         print(f"  --trace listing wall        {median(traced):8.3f} s")
         print(f"  linear listing wall         {median(linear):8.3f} s")
+        print(f"  trace alone / linear        {alone_ms / 1000 / median(linear):8.2f}")
         print(f"  --trace peak RSS            {max(peaks[1:]):8.1f} MiB")
 
 

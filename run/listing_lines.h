@@ -64,6 +64,7 @@ class ListingLines {
         columns_(options, rom_length),
         text_(MakeText(options, BankDigits(rom_length), names)),
         data_columns_(options),
+        data_formatter_(options),
         names_(names),
         // Label lines name bank addresses when the listing does.
         label_bank_digits_(std::is_same_v<Columns, BankAddressColumns> ? BankDigits(rom_length)
@@ -81,13 +82,22 @@ class ListingLines {
 
   GBTROX_ALWAYS_INLINE void Instruction(const InstructionRecord& instruction) {
     char* out = columns_.Write(instruction.position, lines_.Begin());
+    if (instruction.placed_at != InstructionRecord::kAtBankAddress) [[unlikely]] {
+      lines_.End(RunInRam(instruction, out));
+      return;
+    }
     lines_.End(text_.Write(instruction, out));
   }
 
   // A line of bytes no path of the program reaches: the bytes in the
-  // opcode column, "db" and their values in the instruction column.
+  // opcode column, "db" and their values in the instruction column; a word
+  // of a jump table as "dw" and the place it leads to.
   void Data(const DataRecord& data) {
     char* out = columns_.Write(data.first + 1, lines_.Begin());
+    if (data.form == DataForm::Words) [[unlikely]] {
+      lines_.End(Word(data, out));
+      return;
+    }
     lines_.End(WriteDataColumns(data_columns_, data.bytes, static_cast<int>(data.size()), out));
   }
 
@@ -102,10 +112,60 @@ class ListingLines {
     }
   }
 
+  // An instruction of code copied to RAM, at its ROM offset: a jr's target
+  // is the RAM address it reaches, and the line ends in the address the
+  // instruction runs at.
+  [[gnu::noinline]] char* RunInRam(const InstructionRecord& instruction, char* out) const {
+    DecodedInstruction decoded = instruction.Decode();
+    const OperandKind kind = instruction.record().Operand;
+    if (kind == OperandKind::Relative8) {
+      const auto target = static_cast<std::uint16_t>(
+          instruction.placed_at + 2 + static_cast<std::int8_t>(instruction.Byte(1)));
+      decoded.Text.operand_size = static_cast<std::uint8_t>(
+          WriteHex(target, 4, decoded.Text.operand.data()) - decoded.Text.operand.data());
+    } else if (kind == OperandKind::Jump16 && label_bank_digits_ > 0) {
+      UseBankAddressTarget(instruction.offset(), instruction.opcode, instruction.Fields().operand,
+                           label_bank_digits_, decoded.Text);
+    }
+    out = data_formatter_.WriteInstructionColumns(decoded, out);
+    if (!data_columns_.Ins) return out;
+    std::memcpy(out, "   ; RAM:", 9);
+    return WriteHex(static_cast<std::uint16_t>(instruction.placed_at), 4, out + 9);
+  }
+
+  // A word of a jump table: its bytes, "dw" and the place it leads to, as
+  // a jp names it.
+  [[gnu::noinline]] char* Word(const DataRecord& data, char* out) const {
+    const auto word = static_cast<std::uint16_t>(data.bytes[0] | data.bytes[1] << 8);
+    if (data_columns_.Opc) {
+      std::memcpy(out, "           ", 11);
+      std::memcpy(out, kHexPairs[data.bytes[0]].data(), 2);
+      std::memcpy(out + 3, kHexPairs[data.bytes[1]].data(), 2);
+      out += 11;
+    }
+    if (!data_columns_.Ins) return out;
+    std::memcpy(out, "dw   ", 5);
+    out += 5;
+    if (names_.HasRomNames() || names_.HasMemoryNames()) {
+      const std::string_view name =
+          names_.NameFor(ResolveCpuAddress(data.first, word, names_.rom_length()));
+      if (!name.empty()) {
+        std::memcpy(out, name.data(), name.size());
+        return out + name.size();
+      }
+    }
+    if (label_bank_digits_ == 0) return WriteHex(word, 4, out);
+    InstructionText text;
+    UseBankAddressTarget(data.first, 0xC3, word, label_bank_digits_, text);  // as jp nnnn
+    std::memcpy(out, text.operand.data(), text.operand_size);
+    return out + text.operand_size;
+  }
+
   OutputLines<LineEnd::CrLf> lines_;
   Columns columns_;
   Text text_;
   ListingOptions data_columns_;
+  ListingLineFormatter data_formatter_;
   const SymbolTable& names_;
   int label_bank_digits_;
 };
@@ -124,6 +184,16 @@ class MadeLabels {
       map_.MarkVectorTargets(std::uint64_t{1} << target.offset);
     } else {
       map_.MarkJumpTarget(target.offset);
+    }
+  }
+
+  // A word of a jump table: the place it leads to is a label too.
+  void Data(const DataRecord& data) {
+    if (data.form != DataForm::Words) return;
+    const ResolvedAddress target = ResolveCpuAddress(
+        data.first, static_cast<std::uint32_t>(data.bytes[0] | data.bytes[1] << 8), map_.length());
+    if (target.kind == ResolvedAddress::Rom && target.value >= 0 && target.value < map_.length()) {
+      map_.MarkJumpTarget(target.value);
     }
   }
 
@@ -146,7 +216,10 @@ class CollectingLabels {
     made_.Instruction(instruction);
     lines_.Instruction(instruction);
   }
-  void Data(const DataRecord& data) { lines_.Data(data); }
+  void Data(const DataRecord& data) {
+    made_.Data(data);
+    lines_.Data(data);
+  }
   void WindowEnd() { lines_.WindowEnd(); }
 
  private:

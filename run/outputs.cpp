@@ -24,16 +24,48 @@ enum class Code : std::uint8_t { Linear, Traced };                    // --trace
 enum class Names : std::uint8_t { None, Shown };                      // --sym, --hw-names
 enum class MadeSym : std::uint8_t { No, Yes };                        // --write-sym
 
+// What the outputs show of the trace's findings beyond code and data.
+TracedPlaces PlacesOf(const TraceResult& trace) {
+  TracedPlaces places;
+  for (const CopiedRegion& copy : trace.copies) {
+    if (!copy.runs) continue;
+    places.Add({copy.rom_offset, std::int64_t{copy.rom_offset} + copy.length,
+                PlaceKind::RunsInRam, copy.ram_address});
+  }
+  for (const JumpTable& table : trace.jump_tables) {
+    if (table.of_jumps) continue;
+    for (std::size_t entry = 0; entry < table.entries.size(); ++entry) {
+      const std::int64_t first = table.offset + std::int64_t{table.stride} * std::int64_t(entry);
+      if (trace.code_map.IsCode(static_cast<std::uint32_t>(first)) ||
+          trace.code_map.IsCode(static_cast<std::uint32_t>(first + 1))) {
+        continue;
+      }
+      places.Add({first, first + 2, PlaceKind::Words});
+    }
+  }
+  for (const InlineData& data : trace.inline_data) {
+    places.Add({data.offset, std::int64_t{data.offset} + data.length, PlaceKind::AfterCall});
+  }
+  places.Finish();
+  return places;
+}
+
 // Traces the ROM, held in memory for as long as the trace takes, puts what
-// the trace found into report and keeps the code bits for the walk.
-ByteBits TraceAndReport(FileWindows& windows, const SymbolTable& names, RunResult& report) {
+// the trace found into report and keeps the code bits and places for the walk.
+ByteBits TraceAndReport(FileWindows& windows, const SymbolTable& names, RunResult& report,
+                        TracedPlaces& places) {
   const RomInMemory rom(windows);
   const std::vector<std::uint32_t> entries = names.CodeEntryOffsets();
-  TraceResult trace = TraceCode(rom.bytes(), entries);
+  std::vector<TraceRange> marked;
+  for (const auto& [first, end] : names.DataBlockRanges()) {
+    marked.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
+  }
+  TraceResult trace = TraceCode(rom.bytes(), TraceOptions{entries, marked});
   for (const TraceFinding& finding : trace.findings) {
     report.warnings.push_back(DescribeFinding(finding, rom.bytes()));
   }
   report.summary = DescribeTraceSummary(trace);
+  places = PlacesOf(trace);
   return std::move(trace.code_map).TakeCode();
 }
 
@@ -43,7 +75,7 @@ class CodeOf {
  public:
   void Prepare(FileWindows& windows, const SymbolTable& names, RunResult& report) {
     if constexpr (kCode == Code::Traced) {
-      code_ = TraceAndReport(windows, names, report);
+      code_ = TraceAndReport(windows, names, report, places_);
     } else if (windows.length() > 0) {
       windows.At(0);  // a ROM that cannot be read fails before the listing is emptied
     }
@@ -53,16 +85,18 @@ class CodeOf {
   template <class Walk>
   std::int64_t With(Walk&& walk) const {
     if constexpr (kCode == Code::Traced) {
-      return walk(CodeWhereSet(code_));
+      return walk(TracedCode(code_, places_));
     } else {
       return walk(EveryByteIsCode{});
     }
   }
 
   const ByteBits* bits() const { return kCode == Code::Traced ? &code_ : nullptr; }
+  const TracedPlaces* places() const { return kCode == Code::Traced ? &places_ : nullptr; }
 
  private:
   ByteBits code_;
+  TracedPlaces places_;
 };
 
 // The listing: Columns before the bytes, Text for the instruction, the
@@ -138,7 +172,7 @@ class SourceOutputOf final : public Output {
 
   void Prepare(RunResult& report) override {
     code_.Prepare(windows_, names_, report);
-    source_.emplace(options_, windows_, code_.bits());
+    source_.emplace(options_, windows_, code_.bits(), code_.places());
     source_->Prepare();
   }
 

@@ -53,6 +53,13 @@ struct BankLayout {
   // and of what stops an edit that makes a bank too long.
   std::string_view labels_note;
   std::string_view length_note;
+  // Code copied to RAM, assembled at the RAM address it runs at: the line
+  // that begins such a block, for the bytes from `first` on that run at
+  // ram_address, and the line that ends it. nullptr where the assembler
+  // cannot: the code is data there, with the instructions in comments.
+  void (*ram_block_begin)(SourceLines& lines, const Dialect& dialect, std::int64_t first,
+                          std::uint16_t ram_address, const LabelNames& names);
+  std::string_view ram_block_end;
 };
 
 // What stop, two bytes to the CPU, assembles to.
@@ -72,6 +79,7 @@ struct Dialect {
   std::string_view hex_prefix;        // before a hexadecimal number
   std::string_view immediate_prefix;  // before an immediate value
   std::string_view byte_directive;    // the start of a line of data bytes
+  std::string_view word_directive;    // the start of a line of a data word
   std::string_view data_separator;    // between the values of a data line
   // A run of one byte value: fill_before, the count, fill_between, the
   // value, fill_after.

@@ -64,7 +64,7 @@ void GasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t bank
 
 constexpr BankLayout kGasLayout{&GasOpening,          &FileShift, &GasBeginBank,
                                 &ShiftedLabelOperand, nullptr,    nullptr,
-                                kShiftedLabels,       kGasLength};
+                                kShiftedLabels,       kGasLength, nullptr, {}};
 
 // sdasgb: a ROM of up to two banks is one absolute area from 0000. A larger
 // one puts each bank in an absolute area of its own at the linker address
@@ -122,7 +122,7 @@ void SdasBeginBank(SourceLines& lines, const Dialect& dialect, std::uint32_t ban
 
 constexpr BankLayout kSdasLayout{&SdasOpening,         &SdasShift, &SdasBeginBank,
                                  &ShiftedLabelOperand, nullptr,    nullptr,
-                                 kShiftedLabels,       kSdasLength};
+                                 kShiftedLabels,       kSdasLength, nullptr, {}};
 
 // RGBDS: a section per bank, as its projects write them, fixed at the
 // bank's place: ROM0 for bank 00, ROMX in its bank for the others. A label
@@ -248,9 +248,25 @@ bool RgbdsNameSection(std::string& line, const Dialect& dialect, const SymPlace&
   return true;
 }
 
+// Code copied to RAM is a LOAD block: its bytes stay in the bank's section,
+// its labels are the RAM addresses it runs at.
+void RgbdsRamBlockBegin(SourceLines& lines, const Dialect& dialect, std::int64_t first,
+                        std::uint16_t ram_address, const LabelNames& names) {
+  const auto type = std::find_if(std::begin(kSectionTypes), std::end(kSectionTypes),
+                                 [ram_address](const SectionType& t) {
+                                   return ram_address >= t.first && ram_address <= t.last;
+                                 });
+  char* line = Put(lines.Begin(), "\tLOAD\t\"Run at ");
+  line = WriteHex(ram_address, 4, line);
+  line = WriteHex(BankOf(first), names.bank_digits(), Put(line, " from bank "));
+  line = Put(Put(Put(line, "\", "), type->name), "[");
+  lines.End(Put(PutHex(line, dialect.hex_prefix, ram_address, 4), "]"));
+}
+
 constexpr BankLayout kRgbdsLayout{&NoOpening,         &NoShift,        &RgbdsBeginBank,
                                   &PlainLabelOperand, &RgbdsEndSource, &RgbdsNameSection,
-                                  kPlainLabels,       kRgbdsLength};
+                                  kPlainLabels,       kRgbdsLength,    &RgbdsRamBlockBegin,
+                                  "\tENDL"};
 
 }  // namespace
 
@@ -264,6 +280,7 @@ constinit const Dialect kGasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "",
     .byte_directive = "\t.db\t",
+    .word_directive = "\t.dw\t",
     .data_separator = ",",
     .fill_before = "\t.ds\t",
     .fill_between = ",",
@@ -300,6 +317,7 @@ constinit const Dialect kSdasDialect{
     .hex_prefix = "0x",
     .immediate_prefix = "#",
     .byte_directive = "\t.db\t",
+    .word_directive = "\t.dw\t",
     .data_separator = ",",
     // sdasgb's .ds reserves bytes without a value: a repeated .db fills them.
     .fill_before = "\t.rept\t",
@@ -340,6 +358,7 @@ constinit const Dialect kRgbdsDialect{
     .hex_prefix = "$",
     .immediate_prefix = "",
     .byte_directive = "\tdb\t",
+    .word_directive = "\tdw\t",
     .data_separator = ", ",
     .fill_before = "\tds\t",
     .fill_between = ", ",

@@ -38,6 +38,13 @@ class LabelNames {
     }
   }
 
+  // Bytes [first, end) are assembled at the RAM address they run at,
+  // ram_address for first: their labels are named after it (B00_FF80 is
+  // FF80, with its bytes kept in bank 00).
+  void PlaceInRam(std::int64_t first, std::int64_t end, std::uint16_t ram_address) {
+    in_ram_.push_back({first, end, ram_address});
+  }
+
   // Writes the name of the label at offset and returns its end.
   char* Write(std::int64_t offset, char* out) const {
     if (!given_.empty()) {
@@ -48,6 +55,13 @@ class LabelNames {
         std::memcpy(out, at->second.data(), size);
         return out + size;
       }
+    }
+    for (const InRam& block : in_ram_) {
+      if (offset < block.first || offset >= block.end) continue;
+      *out++ = 'B';
+      out = WriteHexAtLeast(BankOf(offset), bank_digits_, out);
+      *out++ = '_';
+      return WriteHex4(static_cast<std::uint16_t>(block.ram_address + (offset - block.first)), out);
     }
     return WriteMadeLabelName(offset, bank_digits_, out);
   }
@@ -72,8 +86,15 @@ class LabelNames {
   }
 
  private:
+  struct InRam {
+    std::int64_t first;
+    std::int64_t end;
+    std::uint16_t ram_address;
+  };
+
   int bank_digits_;
   std::vector<std::pair<std::int64_t, std::string>> given_;  // sorted by offset
+  std::vector<InRam> in_ram_;
 };
 
 }  // namespace gbtrox

@@ -36,6 +36,7 @@ std::string_view ReasonText(DataReason reason) {
     case DataReason::CutByFileEnd: return "an instruction cut short by the end of the file";
     case DataReason::RunsOverBank: return "an instruction that would run over the bank's end";
     case DataReason::RunsIntoData: return "an instruction that would run into data";
+    case DataReason::AfterCall: return "inline data, read by the routine called";
     case DataReason::Marked: break;
   }
   return "data";
@@ -50,49 +51,88 @@ std::string CommentText(std::string_view text) {
   return clean;
 }
 
-// Walks the ROM as a source sees it: the cartridge header 0100-014F (as
+// The cartridge header as a source sees it: data from 0104, after the
+// entry's nop and jp, which are code, so that an edit that moves the jp's
+// target keeps the jump right.
+constexpr std::int64_t kSourceHeaderFirst = kHeaderStart + 4;
+
+// Walks the ROM as a source sees it: the cartridge header 0104-014F (as
 // far as the ROM reaches) is data whatever it holds, and with a trace so is
 // every byte no path reaches.
 template <class Writer, class Labels>
-std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, Labels& labels,
-                           Writer& writer, ProgressReceiver* progress,
+std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, const TracedPlaces* places,
+                           Labels& labels, Writer& writer, ProgressReceiver* progress,
                            const std::atomic<bool>* stop, WalkRange range) {
   const std::int64_t length = windows.length();
-  const std::int64_t header_first = std::min(kHeaderStart, length);
+  const std::int64_t header_first = std::min(kSourceHeaderFirst, length);
   const std::int64_t header_end = std::min(kHeaderEnd, length);
   if (code == nullptr) {
-    const CodeOutside map(header_first, header_end);
+    const CodeOutside map(header_first, header_end, std::min(kHeaderStart, length));
+    return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
+  }
+  if (places != nullptr && !places->empty()) {
+    const TracedCode map(*code, *places, header_first, header_end);
     return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
   }
   const CodeWhereSet map(*code, header_first, header_end);
   return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
 }
 
+// Where a jump of code run in RAM goes, as the CPU address it reaches.
+std::uint32_t RamJumpAddress(const InstructionRecord& instruction, const InstructionFields& fields) {
+  if (fields.form != OperandForm::Rel8) return fields.operand;
+  return static_cast<std::uint16_t>(instruction.placed_at + 2 + fields.displacement());
+}
+
+// The label pass over a part of the ROM: every instruction start, and
 // The label pass over a part of the ROM: every instruction start, and
 // where each instruction's label stands (LabelTargetOf). A jump reaches its
 // own bank or bank 00, so a part without bank 00 keeps the targets there
 // (and the rst vectors) apart, for them to be joined with the others' once
 // every part is walked.
+// With ram_blocks, the code copied to RAM that the source assembles at its
+// RAM address: jumps to it are labels there too. The words of a jump table
+// lead to labels.
 class LabelFinder {
  public:
-  LabelFinder(LabelMap& map, const WalkRange& part)
-      : map_(map), part_(part), bank0_targets_(part.first == 0 ? 0 : kBankSize) {}
+  LabelFinder(LabelMap& map, const WalkRange& part, const TracedPlaces* ram_blocks)
+      : map_(map),
+        part_(part),
+        bank0_targets_(part.first == 0 ? 0 : kBankSize),
+        ram_blocks_(ram_blocks) {}
 
   void BankStart(std::uint32_t) {}
   void Label(const LabelRecord&, std::int64_t) {}
   void Instruction(const InstructionRecord& instruction) {
     map_.MarkInstructionStart(instruction.offset());
-    const LabelTarget target = LabelTargetOf(instruction, map_.length());
-    if (target.offset < 0) return;
-    if (target.vector) {
-      vectors_ |= std::uint64_t{1} << target.offset;
-    } else if (target.offset >= part_.first) {
-      map_.MarkJumpTarget(target.offset);
-    } else {
-      bank0_targets_.Set(target.offset);
+    if (instruction.record().Operand == OperandKind::Vector) {
+      const LabelTarget target = LabelTargetOf(instruction, map_.length());
+      if (target.offset >= 0) vectors_ |= std::uint64_t{1} << target.offset;
+      return;
     }
+    if (!IsJump(instruction.opcode)) return;
+    const InstructionFields fields = instruction.Fields();
+    if (instruction.placed_at != InstructionRecord::kAtBankAddress) {
+      const std::uint32_t address = RamJumpAddress(instruction, fields);
+      if (address < kSwitchedBankEnd) {
+        if (fields.form != OperandForm::Rel8) {
+          Mark(JumpTargetOf(instruction.offset(), fields, map_.length()).offset);
+        }
+        return;
+      }
+      MarkInRam(address);
+      return;
+    }
+    const JumpTarget target = JumpTargetOf(instruction.offset(), fields, map_.length());
+    if (target.offset < 0 && fields.form != OperandForm::Rel8) MarkInRam(fields.operand);
+    Mark(target.offset);
   }
-  void Data(const DataRecord&) {}
+  void Data(const DataRecord& data) {
+    if (data.form != DataForm::Words) return;
+    const ResolvedAddress target = ResolveCpuAddress(
+        data.first, static_cast<std::uint32_t>(data.bytes[0] | data.bytes[1] << 8), map_.length());
+    if (target.kind == ResolvedAddress::Rom) Mark(target.value);
+  }
   void WindowEnd() {}
 
   // Puts the targets in bank 00 into the map; once the part of bank 00 is
@@ -112,9 +152,25 @@ class LabelFinder {
   }
 
  private:
+  void Mark(std::int64_t offset) {
+    if (offset < 0 || offset >= map_.length()) return;
+    if (offset >= part_.first) {
+      map_.MarkJumpTarget(offset);
+    } else {
+      bank0_targets_.Set(offset);
+    }
+  }
+  void MarkInRam(std::uint32_t address) {
+    if (ram_blocks_ == nullptr) return;
+    if (const TracedPlace* block = ram_blocks_->AloneInRamAt(address)) {
+      Mark(block->first + (address - block->ram_address));
+    }
+  }
+
   LabelMap& map_;
   WalkRange part_;
   ByteBits bank0_targets_;
+  const TracedPlaces* ram_blocks_;
   std::uint64_t vectors_ = 0;
 };
 
@@ -134,8 +190,8 @@ void ReadHeaderPart(FileWindows& windows, const WalkRange& part, CartridgeHeader
 // words of bits of its own.
 constexpr unsigned kLabelPassThreads = 4;
 
-void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
-                CartridgeHeader& header) {
+void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* places,
+                const TracedPlaces* ram_blocks, LabelMap& map, CartridgeHeader& header) {
   const std::int64_t length = windows.length();
   const std::int64_t windows_count = (length + kWindowSize - 1) / kWindowSize;
   const unsigned wanted = std::min<unsigned>(
@@ -148,14 +204,14 @@ void FindLabels(FileWindows& windows, const ByteBits* code, LabelMap& map,
   }
   if (parts.empty()) parts.push_back({0, 0});
   std::vector<LabelFinder> finders;
-  for (const WalkRange& part : parts) finders.emplace_back(map, part);
+  for (const WalkRange& part : parts) finders.emplace_back(map, part, ram_blocks);
   std::vector<CartridgeHeader> headers(parts.size());
   std::vector<std::exception_ptr> failures(parts.size());
   const bool whole_header = length >= kHeaderEnd;
   const auto walk_part = [&](std::size_t i, FileWindows& part_windows) {
     try {
       NoLabels none;
-      WalkForSource(part_windows, code, none, finders[i], nullptr, nullptr, parts[i]);
+      WalkForSource(part_windows, code, places, none, finders[i], nullptr, nullptr, parts[i]);
       if (whole_header) ReadHeaderPart(part_windows, parts[i], headers[i]);
     } catch (...) {
       failures[i] = std::current_exception();
@@ -246,8 +302,9 @@ class Writer {
  public:
   Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
          const CartridgeHeader& header, std::string_view constants, const SourceOptions& options,
-         OutputWriter& out)
-      : length_(rom_length),
+         const TracedPlaces* ram_blocks, OutputWriter& out)
+      : ram_blocks_(ram_blocks),
+        length_(rom_length),
         map_(map),
         names_(names),
         header_(header),
@@ -262,7 +319,15 @@ class Writer {
   void Closing();
   void BankStart(std::uint32_t bank);
   void Label(const LabelRecord& label, std::int64_t item_offset);
+  // Code copied to RAM begins and ends: assembled at its RAM address where
+  // the assembler can, data with the instructions in comments elsewhere.
+  void PlaceStart(const TracedPlace& place);
+  void PlaceEnd(const TracedPlace& place);
   GBTROX_ALWAYS_INLINE void Instruction(const InstructionRecord& instruction) {
+    if (instruction.placed_at != InstructionRecord::kAtBankAddress) [[unlikely]] {
+      RunInRam(instruction);
+      return;
+    }
     const SourceOperand kind = spellings_.operand[instruction.opcode];
     char* const start = lines_.Begin();
     char* line;
@@ -312,7 +377,18 @@ class Writer {
   void Fill(char* line, std::int64_t offset, std::int64_t count, std::uint8_t value,
             std::string_view comment);
   void HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end);
+  void Word(const DataRecord& data);
+  void RunInRam(const InstructionRecord& instruction);
+  char* RunInRamText(const InstructionRecord& instruction, char* out) const;
+  char* RamJumpOperand(char* out, const InstructionRecord& instruction,
+                       const InstructionFields& fields) const;
+  char* LabelInRamBlock(char* out, std::uint32_t address, std::int64_t from, bool relative) const;
 
+  // Code copied to RAM that the source assembles at its RAM address, or
+  // nullptr; the block the walk is in.
+  const TracedPlaces* ram_blocks_;
+  bool in_ram_block_ = false;
+  TracedPlace block_;
   std::int64_t length_;
   const LabelMap& map_;
   const LabelNames& names_;
@@ -431,6 +507,9 @@ char* Writer::JumpOperand(char* out, std::int64_t offset, const InstructionField
   const JumpTarget target = JumpTargetOf(offset, fields, length_);
   if (target.offset >= 0 && map_.HasLabel(target.offset)) {
     return dialect_.layout.label_operand(out, names_, target.offset, offset, relative);
+  }
+  if (target.offset < 0 && !relative && ram_blocks_ != nullptr) {
+    if (char* label = LabelInRamBlock(out, fields.operand, offset, false)) return label;
   }
   if (options_.symbols != nullptr) {
     // The name the listing shows: at the place the CPU address reaches, as
@@ -618,6 +697,10 @@ void Writer::EndLine(char* start, char* line, std::int64_t offset, std::string_v
 }
 
 void Writer::Data(const DataRecord& data) {
+  if (data.form == DataForm::Words) [[unlikely]] {
+    Word(data);
+    return;
+  }
   if (data.reason != DataReason::Marked) {
     DataLines(data, data.first, data.end, ReasonText(data.reason), false);
     return;
@@ -701,6 +784,105 @@ void Writer::DataLines(const DataRecord& data, std::int64_t first, std::int64_t 
   }
 }
 
+// A word of a jump table: the label of the place it leads to.
+void Writer::Word(const DataRecord& data) {
+  const auto word = static_cast<std::uint32_t>(data.bytes[0] | data.bytes[1] << 8);
+  char* const start = lines_.Begin();
+  char* line = Put(start, dialect_.word_directive);
+  const ResolvedAddress target = ResolveCpuAddress(data.first, word, length_);
+  if (target.kind == ResolvedAddress::Rom && map_.HasLabel(target.value)) {
+    line = dialect_.layout.label_operand(line, names_, target.value, data.first, false);
+  } else {
+    line = Hex<4>(line, word);
+  }
+  EndLine(start, line, data.first, {});
+}
+
+void Writer::PlaceStart(const TracedPlace& place) {
+  in_ram_block_ = ram_blocks_ != nullptr && place.alone_in_ram;
+  block_ = place;
+  char* line = Put(lines_.Begin(), "; ");
+  line = WriteHex(static_cast<std::uint64_t>(place.first), 6, line);
+  *line++ = '-';
+  line = WriteHex(static_cast<std::uint64_t>(place.end - 1), 6, line);
+  line = WriteHex(place.ram_address, 4, Put(line, " is copied to RAM and runs at "));
+  *line++ = '-';
+  line = WriteHex(place.RamAddressOf(place.end - 1), 4, line);
+  lines_.End(Put(line, in_ram_block_ ? ": assembled there"
+                                     : ": data here, each instruction in a comment"));
+  if (in_ram_block_) {
+    dialect_.layout.ram_block_begin(lines_, dialect_, place.first, place.ram_address, names_);
+  }
+}
+
+void Writer::PlaceEnd(const TracedPlace&) {
+  if (in_ram_block_) lines_.End(Put(lines_.Begin(), dialect_.layout.ram_block_end));
+  in_ram_block_ = false;
+}
+
+// An instruction of code copied to RAM: in a block assembled at its RAM
+// address, the instruction; elsewhere its bytes, and the instruction with
+// the address it runs at in the comment.
+void Writer::RunInRam(const InstructionRecord& instruction) {
+  char* const start = lines_.Begin();
+  if (in_ram_block_) {
+    EndLine(start, RunInRamText(instruction, start), instruction.offset(), {});
+    return;
+  }
+  char text[kSourceLineRoom];
+  char* remark = WriteHex(static_cast<std::uint16_t>(instruction.placed_at), 4, text);
+  *remark++ = ':';
+  remark = RunInRamText(instruction, remark);
+  char* line = Put(start, dialect_.byte_directive);
+  for (int at = 0; at < instruction.length; ++at) {
+    if (at != 0) line = spellings_.data_separator.CopyTo(line);
+    line = Hex<2>(line, instruction.Byte(at));
+  }
+  std::replace(text, remark, '\t', ' ');  // the instruction's tabs, blanks in the comment
+  EndLine(start, line, instruction.offset(), std::string_view(text, remark));
+}
+
+char* Writer::RunInRamText(const InstructionRecord& instruction, char* out) const {
+  const SourceOperand kind = spellings_.operand[instruction.opcode];
+  switch (kind) {
+    case SourceOperand::None:
+      return spellings_.before[instruction.opcode].CopyTo(out);
+    case SourceOperand::Stop:
+      return Put(out, "\tstop");
+    case SourceOperand::Jump16:
+    case SourceOperand::Relative8: {
+      out = spellings_.before[instruction.opcode].CopyTo(out);
+      out = RamJumpOperand(out, instruction, instruction.Fields());
+      return spellings_.after[instruction.opcode].CopyTo(out);
+    }
+    default:
+      return WithOperand(instruction, out);
+  }
+}
+
+// A jump of code run in RAM: to a label of its block, a place in ROM as
+// any jump names it, or the CPU address it reaches.
+char* Writer::RamJumpOperand(char* out, const InstructionRecord& instruction,
+                             const InstructionFields& fields) const {
+  const bool relative = fields.form == OperandForm::Rel8;
+  const std::uint32_t address = RamJumpAddress(instruction, fields);
+  if (in_ram_block_ && block_.RunsAt(address)) {
+    if (char* label = LabelInRamBlock(out, address, instruction.offset(), relative)) return label;
+  }
+  if (!relative && address < kSwitchedBankEnd) return JumpOperand(out, instruction.offset(), fields);
+  return Hex<4>(out, address);
+}
+
+// The label at a CPU address of code the source assembles there, or nullptr.
+char* Writer::LabelInRamBlock(char* out, std::uint32_t address, std::int64_t from,
+                              bool relative) const {
+  const TracedPlace* block = ram_blocks_ == nullptr ? nullptr : ram_blocks_->AloneInRamAt(address);
+  if (block == nullptr) return nullptr;
+  const std::int64_t offset = block->first + (address - block->ram_address);
+  if (!map_.HasLabel(offset)) return nullptr;
+  return dialect_.layout.label_operand(out, names_, offset, from, relative);
+}
+
 void Writer::HeaderData(const DataRecord& data, std::int64_t first, std::int64_t end) {
   const bool whole_header = length_ >= kHeaderEnd;
   for (std::int64_t offset = first; offset < end;) {
@@ -750,15 +932,27 @@ const char* WhySplitFolderCannotBeNamed(std::string_view folder) {
 }
 
 SourceOutput::SourceOutput(const SourceOptions& options, FileWindows& windows,
-                           const ByteBits* code)
+                           const ByteBits* code, const TracedPlaces* places)
     : options_(options),
       windows_(windows),
       code_(code),
+      places_(code != nullptr && places != nullptr && !places->empty() ? places : nullptr),
       labels_(windows.length()),
       names_(BankDigits(windows.length())) {}
 
+// The code copied to RAM that a source assembles at its RAM address, where
+// its dialect can.
+const TracedPlaces* RamBlocks(const TracedPlaces* places, const Dialect& dialect) {
+  return dialect.layout.ram_block_begin != nullptr ? places : nullptr;
+}
+
 void SourceOutput::Prepare() {
-  FindLabels(windows_, code_, labels_, header_);
+  if (const TracedPlaces* blocks = RamBlocks(places_, *options_.dialect)) {
+    for (const TracedPlace& place : blocks->all()) {
+      if (place.alone_in_ram) names_.PlaceInRam(place.first, place.end, place.ram_address);
+    }
+  }
+  FindLabels(windows_, code_, places_, RamBlocks(places_, *options_.dialect), labels_, header_);
   if (options_.symbols != nullptr) {
     NameSourceLabels(*options_.symbols, labels_, names_);
     constants_ = SourceConstants(*options_.symbols, labels_, *options_.dialect);
@@ -767,11 +961,12 @@ void SourceOutput::Prepare() {
 
 std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
                                  const std::atomic<bool>* stop) {
-  Writer writer(windows_.length(), labels_, names_, header_, constants_, options_, out);
+  Writer writer(windows_.length(), labels_, names_, header_, constants_, options_,
+                RamBlocks(places_, *options_.dialect), out);
   writer.Opening();
   LabelsInBoth labels(labels_.starts(), labels_.targets());
-  const std::int64_t reached = WalkForSource(windows_, code_, labels, writer, progress, stop,
-                                             WalkRange{0, windows_.length()});
+  const std::int64_t reached = WalkForSource(windows_, code_, places_, labels, writer, progress,
+                                             stop, WalkRange{0, windows_.length()});
   if (reached == windows_.length()) writer.Closing();
   writer.WindowEnd();
   return reached;

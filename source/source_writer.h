@@ -16,6 +16,7 @@
 #include "source/label_map.h"
 #include "source/label_names.h"
 #include "walk/rom_windows.h"
+#include "walk/traced_places.h"
 
 namespace gbtrox {
 
@@ -52,8 +53,9 @@ const char* WhySplitFolderCannotBeNamed(std::string_view folder);
 class SourceOutput {
  public:
   // The ROM's windows, the trace's code bits (nullptr: every byte but the
-  // header is code) and the options outlive the output.
-  SourceOutput(const SourceOptions& options, FileWindows& windows, const ByteBits* code);
+  // header is code) and places, and the options outlive the output.
+  SourceOutput(const SourceOptions& options, FileWindows& windows, const ByteBits* code,
+               const TracedPlaces* places = nullptr);
 
   // The label pass: everything the source needs is read before its file is
   // emptied.
@@ -72,6 +74,7 @@ class SourceOutput {
   const SourceOptions& options_;
   FileWindows& windows_;
   const ByteBits* code_;
+  const TracedPlaces* places_;
   LabelMap labels_;
   LabelNames names_;
   CartridgeHeader header_;

@@ -170,6 +170,16 @@ std::vector<std::uint32_t> SymbolTable::CodeEntryOffsets() const {
   return offsets;
 }
 
+std::vector<std::pair<std::int64_t, std::int64_t>> SymbolTable::DataBlockRanges() const {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  for (const SymBlock& block : blocks_) {
+    const std::optional<std::int64_t> first = block.place.RomOffset();
+    if (!block.IsData() || !first || *first >= rom_length_) continue;
+    ranges.emplace_back(*first, std::min(*first + block.length, rom_length_));
+  }
+  return ranges;
+}
+
 std::string_view SymbolTable::FindNameAtRomOffset(std::int64_t offset) const {
   const auto it = std::lower_bound(
       by_offset_.begin(), by_offset_.end(), offset,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/byte_bits.h"
@@ -114,6 +115,11 @@ class SymbolTable {
   // The ROM offsets, in order and each once, of the file's names inside the
   // ROM that are not marked as data: where a trace of the code may begin.
   std::vector<std::uint32_t> CodeEntryOffsets() const;
+
+  // The file offsets [first, end) of the blocks the file marks as data
+  // (.data, .text, .image) inside the ROM, in the order of the file: bytes
+  // a trace of the code must not decode.
+  std::vector<std::pair<std::int64_t, std::int64_t>> DataBlockRanges() const;
 
   // The name an operand shows for an address; empty when it has none. Most
   // addresses have none, which a bit per place says at once.

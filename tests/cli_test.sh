@@ -441,17 +441,19 @@ done
 # Boundaries: a ROM exactly as long as its header (0150h zero bytes) in
 # every output of the listing, and jumps to 0000.
 truncate -s 336 header0.gb
-# traced_header_listing [bank]: what a trace of header0.gb gives: from 0000
-# and 0100 nop after nop up to the header at 0104, the header as data lines
-# of up to 8 bytes ending at offsets divisible by 8.
+# traced_header_listing [bank]: what a trace of header0.gb gives: the
+# vectors no rst reaches as data, from 0100 nop after nop up to the header at
+# 0104, the rest as data lines of up to 8 bytes ending at offsets divisible by 8.
 traced_header_listing() {
   awk -v bank="${1:-}" 'BEGIN {
     printf "ROM Deassembled: header0.gb\r\n\r\n%s DEC     Opcode     Instruction\r\n\r\n",
       bank ? "ADDRESS" : "HEX  "
-    for (i = 0; i < 260; i++)
-      printf "%s %06d  00         nop\r\n", sprintf(bank ? "00:%04X" : "%05X", i), i
-    for (i = 260; i < 336; i += n) {
+    for (i = 0; i < 336; i += n) {
       n = i == 260 ? 4 : 8; bytes = "00"; values = "00"
+      if (i >= 256 && i < 260) {
+        printf "%s %06d  00         nop\r\n", sprintf(bank ? "00:%04X" : "%05X", i), i
+        n = 1; continue
+      }
       for (j = 1; j < n; j++) { bytes = bytes " 00"; values = values ",00" }
       printf "%s %06d  %s   db   %s\r\n", sprintf(bank ? "00:%04X" : "%05X", i), i, bytes, values
     }
@@ -475,13 +477,15 @@ row "a ROM as long as its header, traced with names and a written .sym" 0 "" \
   'traced_header_listing | cmp -s - out.lst && [ -e w.sym ] && [ ! -s w.sym ]' \
   'rm -f w.sym; "$cli" -q --trace --hw-names --write-sym w.sym header0.gb out.lst'
 row "a ROM as long as its header, the trace's summary" 0 \
-  "trace: 260 bytes of code, 76 bytes of data, 0 paths left unresolved, 0 undefined opcodes reached" \
+  "trace: 4 bytes of code, 332 bytes of data, 0 paths left unresolved, 0 undefined opcodes reached" \
   true '"$cli" --trace header0.gb out.lst'
-# A one-byte rst traced with names: the name's lookup reads no byte past the file.
+# A one-byte rst traced with names (its name the trace's entry): the name's
+# lookup reads no byte past the file.
 printf '\xC7' >rst.gb
+printf '00:0000 Start\n' >rst.sym
 row "one rst, traced with names" 0 "" \
-  '[ "$(tail -n 1 out.lst)" = "$(printf "00000 000000  C7         rst  00H\r")" ]' \
-  '"$cli" -q --trace --hw-names rst.gb out.lst'
+  '[ "$(tail -n 1 out.lst)" = "$(printf "00000 000000  C7         rst  Start\r")" ]' \
+  '"$cli" -q --trace --hw-names --sym rst.sym rst.gb out.lst'
 # jr from 0002 and call and jp from bank 01 to 0000 name bank 00's 0000;
 # 0100 jumps to 4000, bank 01 of a ROM of two banks, so a trace reaches it.
 truncate -s 32K jump0.gb

@@ -149,9 +149,12 @@ if (cd "$work" && sdcc -msm83 program.c -o program.ihx >sdcc.log 2>&1 &&
   makebin -Z -yn TROXTEST program.ihx program.gb); then
   rebuild_gas "$work/program.gb"
   rebuild_sdas "$work/program.gb"
-  # The header is data with a comment per field, as makebin wrote it.
+  # The entry is code (makebin's jp and the byte after it), its jp naming
+  # its target; the header from 0104 is data with a comment per field.
+  grep -qPzo "\n\tjp\tB00_[0-9A-F]{4}-BANK00\n(\t[a-z][^\n]*\n)?\t.db\t0xCE,0xED" \
+    "$work/program.s" || fail "program.s does not begin its header with the entry's jp to a label"
   sum=$(byte_at "$work/program.gb" 0x14D)
-  for comment in "; cartridge header, Entry point" "; cartridge header, Title: TROXTEST" \
+  for comment in "; cartridge header, Title: TROXTEST" \
     "; cartridge header, Boot logo: the expected bytes" \
     "; cartridge header, Header checksum: $sum ok" "; cartridge header, Global checksum: "; do
     grep -qF -- "$comment" "$work/program.s" || fail "program.s has no comment '$comment'"

@@ -13,8 +13,8 @@ cd "$work" || exit 1
 
 run() { capture "$cli" "$@"; }  # run ARGS...: sets status, out, err
 
-# A ROM of 0160h bytes: 00 fill (nop, so every vector runs on to 0100),
-# nop and jp 0150 at 0100, and nop then the undefined D3 at 0150.
+# A ROM of 0160h bytes: 00 fill (the vectors: padding no rst or interrupt
+# reaches), nop and jp 0150 at 0100, and nop then the undefined D3 at 0150.
 head -c 352 /dev/zero >small.gb
 printf '\x00\xC3\x50\x01' | dd of=small.gb bs=1 seek=256 conv=notrunc status=none
 printf '\x00\xD3' | dd of=small.gb bs=1 seek=336 conv=notrunc status=none
@@ -24,10 +24,12 @@ check "--trace exits 0" [ "$status" -eq 0 ]
 check "an undefined opcode reached is a warning with its address" \
   contains "$err" "gbtrox-cli: warning: 00151 (00:0151): undefined opcode D3 reached"
 check "the summary counts code, data, unresolved paths and undefined opcodes" \
-  contains "$err" "gbtrox-cli: trace: 261 bytes of code, 91 bytes of data, 0 paths left unresolved, 1 undefined opcode reached"
+  contains "$err" "gbtrox-cli: trace: 5 bytes of code, 347 bytes of data, 0 paths left unresolved, 1 undefined opcode reached"
 check "the undefined opcode is a data line" \
   grep -q $'^00151 000337  D3 00 00 00 00 00 00   db   D3,00,00,00,00,00,00\r$' small.lst
 check "the header is data" grep -q $'^00104 000260  00 00 00 00   db   00,00,00,00\r$' small.lst
+check "the unreached vectors are data" \
+  grep -q $'^00000 000000  00 00 00 00 00 00 00 00   db   00,00,00,00,00,00,00,00\r$' small.lst
 run --trace --quiet small.gb small.lst
 check "--quiet leaves standard error empty" [ -z "$err" ]
 run small.gb plain.lst
@@ -51,7 +53,7 @@ mkdir listings
 run --trace --output-dir listings small.gb banks.gb
 check "--trace with --output-dir exits 0" [ "$status" -eq 0 ]
 check "each ROM's line carries its summary" \
-  contains "$out" '"banks.gb" -> "listings/banks.txt"; trace: 257 bytes of code, 65279 bytes of data, 1 path left unresolved'
+  contains "$out" '"banks.gb" -> "listings/banks.txt"; trace: 8 bytes of code, 65528 bytes of data, 1 path left unresolved'
 
 # 150 times jr nz over an undefined opcode: 150 warnings, the first 100 shown.
 head -c 1024 /dev/zero >many.gb
@@ -84,6 +86,19 @@ check "without the name the routine is data" \
   grep -q $'^00200 000512  3E 05 C9 00 00 00 00 00   db   3E,05,C9,00,00,00,00,00\r$' unnamed.lst
 run --trace --sym named.sym --write-sym named-out.sym named.gb named2.lst
 check "--write-sym with --trace" grep -q '^00:0200 Hidden$' named-out.sym
+
+# A .text mark stops the trace for its length: the call into it is a
+# warning, its bytes are data, and the code after it that only the marked
+# bytes would reach is data too.
+cp named.gb marked.gb
+printf '\xCD\x00\x02\x18\xFE' | dd of=marked.gb bs=1 seek=336 conv=notrunc status=none
+printf '\x3E\x05\x00\xC9' | dd of=marked.gb bs=1 seek=512 conv=notrunc status=none
+printf '00:0200 .text:3\n' >marked.sym
+run --trace --sym marked.sym marked.gb marked.lst
+check "a path into marked bytes is a warning at the call" \
+  contains "$err" "gbtrox-cli: warning: 00150 (00:0150): a path runs into bytes the symbol file marks as data; it stops there"
+check "the marked bytes and what only they reach are data" \
+  grep -q $'^00200 000512  3E 05 00 C9 00 00 00 00   db   3E,05,00,C9,00,00,00,00\r$' marked.lst
 
 rebuild_gas() {  # rebuild_gas SOURCE OUT
   z80-unknown-coff-as -march=gbz80 -o "$2.o" "$1" && z80-unknown-coff-objcopy -O binary "$2.o" "$2"

@@ -11,87 +11,12 @@
 #include <vector>
 
 #include "decoder/instruction_fields.h"
+#include "synthetic_rom.h"
 #include "trace/bank_select.h"
 #include "trace/trace.h"
 
 namespace gbtrox {
 namespace {
-
-using Instruction = std::vector<std::uint8_t>;
-using Kind = TraceFindingKind;
-
-// A ROM of pseudo-random bytes (so that data decodes as plausible
-// instructions and any wrong turn of the tracer lands in it), unused
-// vectors FF, a cartridge type, and instructions placed by the test, which
-// knows where each one starts.
-class SyntheticRom {
- public:
-  explicit SyntheticRom(std::size_t size, std::uint8_t cartridge_type = 0x00)
-      : bytes_(size), expected_(size, ByteRole::Data) {
-    std::mt19937 random(0x7124CE);
-    for (std::uint8_t& byte : bytes_) byte = static_cast<std::uint8_t>(random());
-    for (std::size_t i = 0; i < 0x68 && i < size; ++i) bytes_[i] = 0xFF;
-    if (size > 0x147) bytes_[0x147] = cartridge_type;
-  }
-
-  // Instructions one after another from offset, each as its bytes.
-  SyntheticRom& Code(std::uint32_t offset, const std::vector<Instruction>& instructions) {
-    for (const Instruction& instruction : instructions) {
-      for (std::size_t i = 0; i < instruction.size(); ++i) {
-        bytes_.at(offset + i) = instruction[i];
-        expected_.at(offset + i) = i == 0 ? ByteRole::InstructionStart : ByteRole::InstructionBody;
-      }
-      offset += static_cast<std::uint32_t>(instruction.size());
-    }
-    return *this;
-  }
-
-  // Bytes that stay data: placed where a wrong trace would read them.
-  SyntheticRom& Data(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes_.at(offset + i) = bytes[i];
-    return *this;
-  }
-
-  // The usual start: nop, jp 0150.
-  SyntheticRom& StartAt0150() { return Code(0x100, {{0x00}, {0xC3, 0x50, 0x01}}); }
-
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  const std::vector<ByteRole>& expected() const { return expected_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::vector<ByteRole> expected_;
-};
-
-std::string RoleName(ByteRole role) {
-  switch (role) {
-    case ByteRole::Data: return "data";
-    case ByteRole::InstructionStart: return "instruction start";
-    case ByteRole::InstructionBody: return "instruction body";
-  }
-  return "?";
-}
-
-// Names the first few bytes whose role differs from the placed one.
-void ExpectCodeMap(const SyntheticRom& rom, const TraceResult& result) {
-  ASSERT_EQ(result.code_map.size(), rom.expected().size());
-  int shown = 0;
-  for (std::size_t i = 0; i < rom.expected().size() && shown < 8; ++i) {
-    if (result.code_map[i] != rom.expected()[i]) {
-      ADD_FAILURE() << "offset " << std::hex << i << ": " << RoleName(result.code_map[i])
-                    << ", placed as " << RoleName(rom.expected()[i]);
-      ++shown;
-    }
-  }
-}
-
-using FindingKey = std::pair<Kind, std::uint32_t>;
-
-std::vector<FindingKey> KeysOf(const TraceResult& result) {
-  std::vector<FindingKey> keys;
-  for (const TraceFinding& finding : result.findings) keys.emplace_back(finding.kind, finding.offset);
-  return keys;
-}
 
 TEST(Trace, FollowsCallChainsFromTheEntryPointAndLeavesDataAfterReturns) {
   SyntheticRom rom(0x8000);
@@ -137,17 +62,6 @@ TEST(Trace, ConditionalJumpsGoBothWaysAndUnconditionalOnesSkipWhatFollows) {
   const TraceResult result = TraceCode(rom.bytes());
   ExpectCodeMap(rom, result);
   EXPECT_TRUE(result.findings.empty());
-}
-
-// A 64 KiB MBC1 cartridge: banks 1 to 3 all appear at 4000-7FFF, each with
-// would-be code at the addresses the calls reach.
-SyntheticRom SwitchedBankRom() {
-  SyntheticRom rom(0x10000, 0x01);
-  for (std::uint32_t bank = 1; bank < 4; ++bank) {
-    rom.Data(bank * 0x4000, {0x3E, 0x07, 0xCD, 0x00, 0x40, 0xC3, 0x00, 0x41});
-    rom.Data(bank * 0x4000 + 0x100, {0x21, 0x00, 0x20, 0xCD, 0x00, 0x41});
-  }
-  return rom;
 }
 
 TEST(Trace, FollowsTheBankTheCodeJustBeforeSelects) {
@@ -197,14 +111,14 @@ TEST(Trace, CallIntoTheSwitchedAreaWithNoBankWriteIsLeftUnresolved) {
   rom.StartAt0150()
       .Code(0x150, {{0xCD, 0x00, 0x40},    // call 4000: no bank selected
                     {0x3E, 0x02},          // ld a,02
-                    {0xCD, 0x00, 0x03},    // call 0300: a no longer known
+                    {0xCD, 0x00, 0x03},    // call 0300, which changes a
                     {0xEA, 0x00, 0x20},    // ld (2000),a: an unknown bank
                     {0xCD, 0x00, 0x40},    // call 4000
                     {0x3E, 0x02},          // ld a,02
                     {0x80},                // add a,b: a no longer known
                     {0xEA, 0x00, 0x20},    // ld (2000),a: an unknown bank
                     {0xC3, 0x00, 0x41}})   // jp 4100
-      .Code(0x300, {{0xC9}});
+      .Code(0x300, {{0x3C}, {0xC9}});      // inc a ; ret
   const TraceResult result = TraceCode(rom.bytes());
   ExpectCodeMap(rom, result);
   EXPECT_EQ(KeysOf(result),
@@ -262,19 +176,64 @@ TEST(Trace, HaltGoesOnUnlessWhatFollowsCannotBeCode) {
   EXPECT_TRUE(result.findings.empty());
 }
 
-TEST(Trace, VectorsAreEntryPointsUnlessTheyHoldTheFill) {
+// Restart vectors run only where an rst reaches them; with nothing that
+// enables interrupts, the interrupt vectors are data whatever they hold.
+TEST(Trace, RestartVectorsAreCodeWhenAnRstReachesThem) {
   SyntheticRom rom(0x8000);
   rom.StartAt0150()
       .Code(0x150, {{0xCF}, {0xEF}, {0x18, 0xFC}})  // rst 08 ; rst 28 ; jr 0150
       .Code(0x08, {{0xC9}})
       .Code(0x28, {{0xC3, 0x00, 0x03}})
       .Code(0x300, {{0xC9}})
-      .Code(0x40, {{0xC3, 0x00, 0x04}})             // the vblank handler
-      .Code(0x400, {{0xD9}})
-      .Code(0x60, {{0xD9}});                        // joypad: reti
+      .Data(0x00, {0x00, 0x00, 0x00, 0x00})         // 00 padding at rst 00: no rst reaches it
+      .Data(0x40, {0xC3, 0x00, 0x04})               // a vblank handler never enabled
+      .Data(0x400, {0xD9})
+      .Data(0x60, {0x00, 0x00, 0xD9});
   const TraceResult result = TraceCode(rom.bytes());
   ExpectCodeMap(rom, result);
   EXPECT_TRUE(result.findings.empty());
+  EXPECT_EQ(result.interrupt_vectors, 0);
+}
+
+// ei, reti or a write to IE enable interrupts: every vector that holds
+// more than the FF fill, or with a known IE value only the enabled ones.
+TEST(Trace, InterruptVectorsAreCodeOnceTheProgramEnablesThem) {
+  struct Case {
+    const char* what;
+    std::vector<Instruction> enable;
+    std::uint8_t vectors;  // bits: 40 48 50 58 60
+  };
+  const Case cases[] = {
+      {"ei", {{0xFB}}, 0x17},                                 // 58 holds the fill
+      {"reti", {{0xCD, 0x00, 0x03}}, 0x17},                   // call 0300: reti
+      {"IE 05 then ei", {{0x3E, 0x05}, {0xE0, 0xFF}, {0xFB}}, 0x05},
+      {"IE 11 by ld (FFFF),a", {{0x3E, 0x11}, {0xEA, 0xFF, 0xFF}}, 0x11},
+      {"IE unknown", {{0xF0, 0x80}, {0xE0, 0xFF}, {0xFB}}, 0x17},  // ldh a,(80) ; ldh (FF),a
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyntheticRom rom(0x8000);
+    std::vector<Instruction> main = c.enable;
+    main.push_back({0x76});        // halt
+    main.push_back({0x18, 0xFD});  // jr back to the halt
+    rom.StartAt0150().Code(0x150, main);
+    if (main[0][0] == 0xCD) rom.Code(0x300, {{0xD9}});
+    const std::uint32_t handler_at[5] = {0x40, 0x48, 0x50, 0x58, 0x60};
+    for (int vector = 0; vector < 5; ++vector) {
+      const std::uint32_t handler = 0x400 + 0x10 * static_cast<std::uint32_t>(vector);
+      if (vector == 3) continue;  // 58: FF, as the SyntheticRom leaves it
+      const Instruction jump = {0xC3, static_cast<std::uint8_t>(handler & 0xFF),
+                                static_cast<std::uint8_t>(handler >> 8)};
+      if (c.vectors & (1 << vector)) {
+        rom.Code(handler_at[vector], {jump}).Code(handler, {{0xD9}});
+      } else {
+        rom.Data(handler_at[vector], jump).Data(handler, {0xD9});
+      }
+    }
+    const TraceResult result = TraceCode(rom.bytes());
+    ExpectCodeMap(rom, result);
+    EXPECT_EQ(result.interrupt_vectors, c.vectors);
+  }
 }
 
 TEST(Trace, RstToItselfDoesNotFallThrough) {
@@ -287,21 +246,25 @@ TEST(Trace, RstToItselfDoesNotFallThrough) {
 
 TEST(Trace, PathsThatRunIntoTheHeaderOrAnInstructionsMiddleStop) {
   SyntheticRom rom(0x8000);
-  rom.Code(0x100, {{0x00}, {0x00}, {0x00}, {0x00}})    // runs on into 0104
-      .Code(0x08, {{0x3E, 0x00}, {0xC3, 0x09, 0x00}})  // ld a,00 ; jp 0009
-      .Code(0x40, {{0x00}, {0xC3, 0x03, 0x01}});       // nop ; jp 0103
+  rom.Code(0x100, {{0xCF}, {0x00}, {0x00}, {0x00}})    // rst 08, then runs on into 0104
+      .Code(0x08, {{0x3E, 0x00}, {0xC3, 0x09, 0x00}});  // ld a,00 ; jp 0009
   const TraceResult result = TraceCode(rom.bytes());
   ExpectCodeMap(rom, result);
+  // The overlap is warned at the jump that went wrong, naming where it met.
   EXPECT_EQ(KeysOf(result),
-            (std::vector<FindingKey>{{Kind::Overlap, 0x09}, {Kind::IntoHeader, 0x104}}));
+            (std::vector<FindingKey>{{Kind::Overlap, 0x0A}, {Kind::IntoHeader, 0x104}}));
+  EXPECT_EQ(result.findings[0].meets, 0x09u);
+  EXPECT_EQ(DescribeFinding(result.findings[0], rom.bytes()),
+            "0000A (00:000A): the path from this jump reaches the middle of an instruction found "
+            "before at 00009 (00:0009); it stops there");
 }
 
 TEST(Trace, InstructionsCutByABanksEndOrTheFilesEndAreData) {
   SyntheticRom rom(0xC000, 0x01);
   rom.StartAt0150()
-      .Code(0x150, {{0xC3, 0xFE, 0x3F}})                // jp 3FFE
+      .Code(0x150, {{0xCD, 0x00, 0x02}, {0xC3, 0xFE, 0x3F}})  // call 0200 ; jp 3FFE
       .Data(0x3FFE, {0xCD, 0x00})                       // call with its last byte in bank 1
-      .Code(0x60, {{0x3E, 0x02}, {0xEA, 0x00, 0x20}, {0xC3, 0xFF, 0x7F}})
+      .Code(0x200, {{0x3E, 0x02}, {0xEA, 0x00, 0x20}, {0xC3, 0xFF, 0x7F}})
       .Data(0xBFFF, {0xC3});                            // jp at the end of the file
   const TraceResult result = TraceCode(rom.bytes());
   ExpectCodeMap(rom, result);
@@ -334,12 +297,19 @@ TEST(Trace, ExtraEntryPointsAreTracedInTheirBank) {
 
 TEST(Trace, ShortFilesAndEmptyOnes) {
   EXPECT_TRUE(TraceCode({}).code_map.empty());
+  // No entry point: the file ends before 0100.
   const std::vector<std::uint8_t> vectors_only = {0xC3, 0x00, 0x00, 0xFF};  // jp 0000 at 0000
-  const TraceResult result = TraceCode(vectors_only);
-  const std::vector<ByteRole> expected = {ByteRole::InstructionStart, ByteRole::InstructionBody,
-                                          ByteRole::InstructionBody, ByteRole::Data};
-  ASSERT_EQ(result.code_map.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(result.code_map[i], expected[i]) << i;
+  const std::vector<ByteRole> none(4, ByteRole::Data);
+  const TraceResult vectors = TraceCode(vectors_only);
+  ASSERT_EQ(vectors.code_map.size(), none.size());
+  for (std::size_t i = 0; i < none.size(); ++i) EXPECT_EQ(vectors.code_map[i], none[i]) << i;
+  std::vector<std::uint8_t> entry_only(0x102, 0x00);
+  entry_only[0x000] = 0xC9;  // ret
+  entry_only[0x100] = 0xC7;  // rst 00 at 0100, then nop
+  const TraceResult result = TraceCode(entry_only);
+  EXPECT_EQ(result.code_bytes, 3u);
+  EXPECT_EQ(result.code_map[0x000], ByteRole::InstructionStart);
+  EXPECT_EQ(result.code_map[0x001], ByteRole::Data);
 }
 
 // Random bytes of awkward sizes: whatever the trace reaches, each start is

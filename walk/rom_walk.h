@@ -17,6 +17,7 @@
 #include "decoder/bank_address.h"
 #include "decoder/tables.h"
 #include "walk/rom_windows.h"
+#include "walk/traced_places.h"
 #include "walk/walk_records.h"
 
 namespace gbtrox {
@@ -46,15 +47,20 @@ inline constexpr WalkRules kSourceWalk{.banks_apart = true, .undefined_as_data =
 // of data that begins at an offset, looked up a word of bits at a time.
 
 // Every byte is code but those of one range, which is data whatever it
-// holds (the cartridge header, for a source).
+// holds (the cartridge header, for a source). With a start before the
+// range, the code before it ends there and begins anew (the entry at 0100,
+// which an instruction before it may not run over).
 class CodeOutside {
  public:
   static constexpr bool kHasData = true;
   CodeOutside() = default;
   CodeOutside(std::int64_t data_first, std::int64_t data_end)
-      : data_first_(data_first), data_end_(data_end) {}
+      : CodeOutside(data_first, data_end, data_first) {}
+  CodeOutside(std::int64_t data_first, std::int64_t data_end, std::int64_t start)
+      : data_first_(data_first), data_end_(data_end), start_(std::min(start, data_first)) {}
 
   std::int64_t CodeEnd(std::int64_t offset, std::int64_t limit) const {
+    if (offset < start_) return std::min(limit, start_);
     if (offset < data_first_) return std::min(limit, data_first_);
     return offset < data_end_ ? offset : limit;
   }
@@ -65,6 +71,7 @@ class CodeOutside {
  private:
   std::int64_t data_first_ = 0;
   std::int64_t data_end_ = 0;
+  std::int64_t start_ = 0;
 };
 
 // The linear listing's map: nothing is data.
@@ -93,6 +100,20 @@ class CodeWhereSet {
  private:
   const ByteBits& code_;
   CodeOutside data_;
+};
+
+// A trace's code with the places it found (code run in RAM, tables of
+// words, the bytes after a call): the walk yields each place's records
+// apart, and tells a writer that asks where code run in RAM begins and ends.
+class TracedCode : public CodeWhereSet {
+ public:
+  TracedCode(const ByteBits& code, const TracedPlaces& places, std::int64_t data_first = 0,
+             std::int64_t data_end = 0)
+      : CodeWhereSet(code, data_first, data_end), places_(places) {}
+  const TracedPlaces& places() const { return places_; }
+
+ private:
+  const TracedPlaces& places_;
 };
 
 // Where labels stand: a source of LabelRecords in file order. Next() is the
@@ -164,6 +185,8 @@ struct WalkRange {
 
 // The writer's side, a class with:
 //   void BankStart(std::uint32_t bank);        (only with banks_apart)
+//   void PlaceStart(const TracedPlace& place); (optional: code run in RAM
+//   void PlaceEnd(const TracedPlace& place);    begins, and it has ended)
 //   void Label(const LabelRecord& label, std::int64_t item_offset);
 //   void Instruction(const InstructionRecord& instruction);
 //   void Data(const DataRecord& data);
@@ -183,16 +206,34 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
     end = std::min(end, length);
     while (labels.Next() < end) writer.Label(labels.Take(), first);
   };
+  // Lines are aligned on the file's offsets, or on the start of the place
+  // they lie in: a word a line in a table, the bytes after a call from the call.
   const auto data = [&](const RomWindow& window, std::int64_t first, std::int64_t end,
-                        DataReason reason) {
+                        DataReason reason, const TracedPlace& place) {
+    std::int64_t base = 0;
+    std::int64_t line = kRules.data_line;
+    DataForm form = DataForm::Bytes;
+    if (place.kind == PlaceKind::Words && (first - place.first) % 2 == 0) {
+      base = place.first;
+      line = 2;
+      form = DataForm::Words;
+    } else if (place.kind == PlaceKind::AfterCall) {
+      base = place.first;
+      reason = DataReason::AfterCall;
+    }
     while (first < end) {
-      const std::int64_t line_end =
-          std::min(end, (first / kRules.data_line + 1) * kRules.data_line);
+      std::int64_t line_end = std::min(end, base + ((first - base) / line + 1) * line);
+      if (form == DataForm::Words && line_end - first < 2) form = DataForm::Bytes;
       labels_before(first, line_end);
-      writer.Data({first, line_end, window.bytes + (first - window.offset()), reason});
+      writer.Data({first, line_end, window.bytes + (first - window.offset()), reason, form});
       progress_steps.AfterLine(line_end + 1);
       first = line_end;
     }
+  };
+  constexpr bool kPlaces = requires { map.places(); };
+  constexpr bool kTellsPlaces = requires(const TracedPlace& place) {
+    writer.PlaceStart(place);
+    writer.PlaceEnd(place);
   };
 
   std::int64_t offset = range.first;
@@ -207,6 +248,18 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
         if (offset % kBankSize == 0) writer.BankStart(BankOf(offset));
         stretch_end = std::min(stretch_end, BankStart(BankOf(offset) + 1));
       }
+      TracedPlace place;
+      std::int32_t placed_at = InstructionRecord::kAtBankAddress;
+      if constexpr (kPlaces) {
+        place = map.places().At(offset, stretch_end);
+        stretch_end = place.end;
+        if (place.kind == PlaceKind::RunsInRam) {
+          placed_at = place.RamAddressOf(offset) - static_cast<std::int32_t>(offset);
+          if constexpr (kTellsPlaces) {
+            if (offset == place.first) writer.PlaceStart(map.places().At(offset, length));
+          }
+        }
+      }
       const std::int64_t code_end = map.CodeEnd(offset, stretch_end);
       while (offset < code_end) {
         const std::uint8_t opcode = window.ReadRomByte(offset + 1);
@@ -214,7 +267,7 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
             kRules.undefined_as_data ? detail::kDefinedLengths[opcode] : detail::kLengths[opcode];
         if constexpr (kRules.undefined_as_data) {
           if (size == 0) [[unlikely]] {
-            data(window, offset, offset + 1, DataReason::Undefined);
+            data(window, offset, offset + 1, DataReason::Undefined, place);
             ++offset;
             continue;
           }
@@ -228,21 +281,35 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
             data(window, offset, end,
                  !over_bank               ? DataReason::RunsIntoData
                  : stretch_end == length ? DataReason::CutByFileEnd
-                                         : DataReason::RunsOverBank);
+                                         : DataReason::RunsOverBank,
+                 place);
             offset = end;
             break;
           }
         }
         labels_before(offset, offset + size);
-        writer.Instruction({window, offset + 1, opcode, size});
+        if constexpr (kPlaces) {
+          writer.Instruction({window, offset + 1, opcode, size,
+                              placed_at == InstructionRecord::kAtBankAddress
+                                  ? placed_at
+                                  : placed_at + static_cast<std::int32_t>(offset)});
+        } else {
+          writer.Instruction({window, offset + 1, opcode, size});
+        }
         offset += size;
         progress_steps.AfterLine(offset + 1);
       }
       if constexpr (Map::kHasData) {
         if (offset < stretch_end) {
           const std::int64_t data_end = map.DataEnd(offset, stretch_end);
-          data(window, offset, data_end, DataReason::Marked);
+          data(window, offset, data_end, DataReason::Marked, place);
           offset = data_end;
+        }
+      }
+      if constexpr (kPlaces && kTellsPlaces) {
+        if (place.kind == PlaceKind::RunsInRam && offset == place.end &&
+            map.places().At(offset - 1, length).end == offset) {
+          writer.PlaceEnd(map.places().At(offset - 1, length));
         }
       }
     }

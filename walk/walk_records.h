@@ -51,6 +51,7 @@ enum class DataReason : std::uint8_t {
   CutByFileEnd,  // the ROM ends inside the instruction
   RunsOverBank,  // the instruction would run over the bank's end
   RunsIntoData,  // the instruction would run into bytes marked as data
+  AfterCall,     // bytes after a call that the routine called reads and returns past
 };
 
 // What the bytes of a run are: bytes, little-endian words (a table of

@@ -109,7 +109,8 @@ B00_0038:
 	ld	hl, $C000
 	nop
 	nop
-	db	$00, $C3, $50, $01	; cartridge header, Entry point
+	nop
+	jp	B00_0150
 	db	$CE, $ED, $66, $66, $CC, $0D, $00, $0B	; cartridge header, Boot logo: the expected bytes
 	db	$03, $73, $00, $83, $00, $0C, $00, $0D
 	db	$00, $08, $11, $1F, $88, $89, $00, $0E

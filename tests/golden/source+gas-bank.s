@@ -230,7 +230,8 @@ B00_00E0:
 	nop	; 00:00FC
 	nop	; 00:00FD
 	.db	0xFA,0x00	; 00:00FE an instruction that would run into data
-	.db	0x00,0xC3,0x50,0x01	; 00:0100 cartridge header, Entry point
+	nop	; 00:0100
+	jp	B00_0150-BANK00	; 00:0101
 	.db	0xCE,0xED,0x66,0x66,0xCC,0x0D,0x00,0x0B	; 00:0104 cartridge header, Boot logo: the expected bytes
 	.db	0x03,0x73,0x00,0x83,0x00,0x0C,0x00,0x0D	; 00:010C
 	.db	0x00,0x08,0x11,0x1F,0x88,0x89,0x00,0x0E	; 00:0114
@@ -251,5 +252,6 @@ B00_00E0:
 	.db	0x00	; 00:014C cartridge header, Version: 00
 	.db	0x06	; 00:014D cartridge header, Header checksum: 06 ok
 	.db	0x4D,0x4E	; 00:014E cartridge header, Global checksum: 4D4E ok
+B00_0150:
 	ret	; 00:0150
 	.db	0xE0	; 00:0151 an instruction cut short by the end of the file

@@ -229,7 +229,8 @@ B00_00E0:
 	nop
 	nop
 	db	$FA, $00	; an instruction that would run into data
-	db	$00, $C3, $50, $01	; cartridge header, Entry point
+	nop
+	jp	B00_0150
 	db	$CE, $ED, $66, $66, $CC, $0D, $00, $0B	; cartridge header, Boot logo: the expected bytes
 	db	$03, $73, $00, $83, $00, $0C, $00, $0D
 	db	$00, $08, $11, $1F, $88, $89, $00, $0E
@@ -250,6 +251,7 @@ B00_00E0:
 	db	$00	; cartridge header, Version: 00
 	db	$06	; cartridge header, Header checksum: 06 ok
 	db	$4D, $4E	; cartridge header, Global checksum: 4D4E ok
+B00_0150:
 	ret
 	db	$E0	; an instruction cut short by the end of the file
 	ASSERT	@ <= $0152, "bank 00 outgrew the ROM's end at 0152: raise this and truncate -s"

@@ -21,11 +21,12 @@ SECTION "ROM Bank $00", ROM0[$0000]
 B00_0008:
 	jp	B00_0160
 	ds	$35, $FF	; data
-	reti
-	ds	$1F, $FF	; data
-	ret
-	ds	$9F, $FF	; data
-	db	$00, $C3, $50, $01	; cartridge header, Entry point
+	db	$D9
+	ds	$1F, $FF
+	db	$C9
+	ds	$9F, $FF
+	nop
+	jp	B00_0150
 	db	$CE, $ED, $66, $66, $CC, $0D, $00, $0B	; cartridge header, Boot logo: the expected bytes
 	db	$03, $73, $00, $83, $00, $0C, $00, $0D
 	db	$00, $08, $11, $1F, $88, $89, $00, $0E
@@ -46,6 +47,7 @@ B00_0008:
 	db	$00	; cartridge header, Version: 00
 	db	$68	; cartridge header, Header checksum: 68 ok
 	db	$2B, $4F	; cartridge header, Global checksum: 2B4F ok
+B00_0150:
 	ld	a, $05
 	jr	B00_0156
 	db	$CD, $C9	; data
