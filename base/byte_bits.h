@@ -73,6 +73,7 @@ class ByteBits {
   }
 
   const std::vector<std::uint64_t>& words() const { return words_; }
+  std::uint64_t* data() { return words_.data(); }
 
  private:
   // flip is all ones to look for a clear bit, 0 for a set one.

@@ -52,6 +52,42 @@ class TraceCodeMap {
     return rest == 0 ? length : static_cast<std::uint32_t>(std::countr_zero(rest)) + 1;
   }
 
+  // Whether none of the `length` bytes from offset is code or marked.
+  bool IsFree(std::uint32_t offset, std::uint32_t length) const {
+    const int count = static_cast<int>(length);
+    return (code_.BitsFrom(offset, count) | starts_.BitsFrom(offset, count)) == 0;
+  }
+
+  // Marks instruction after instruction from offset while each is free,
+  // ends before limit and has a length in `lengths` (0 for an opcode that
+  // is not to be marked this way); returns the offset of the first it does
+  // not mark. The tracer's loop over straight code, a word of each bit set
+  // at a time.
+  std::uint32_t MarkWhileFree(const std::uint8_t* rom, const std::uint8_t* lengths,
+                              std::uint32_t offset, std::uint32_t limit) {
+    std::uint64_t* const code = code_.data();
+    std::uint64_t* const starts = starts_.data();
+    for (;;) {
+      const std::uint32_t length = lengths[rom[offset]];
+      if (length == 0 || offset + length >= limit) return offset;
+      const std::uint32_t word = offset >> 6;
+      const std::uint32_t shift = offset & 63;
+      const std::uint64_t bytes = (std::uint64_t{1} << length) - 1;
+      if (shift + length <= 64) [[likely]] {
+        if (((code[word] | starts[word]) >> shift) & bytes) return offset;
+        code[word] |= bytes << shift;
+      } else {
+        const std::uint64_t spill = bytes >> (64 - shift);
+        if (((code[word] | starts[word]) >> shift) & bytes) return offset;
+        if ((code[word + 1] | starts[word + 1]) & spill) return offset;
+        code[word] |= bytes << shift;
+        code[word + 1] |= spill;
+      }
+      starts[word] |= std::uint64_t{1} << shift;
+      offset += length;
+    }
+  }
+
   // Marks the instruction of `length` bytes at offset.
   void MarkInstruction(std::uint32_t offset, std::uint32_t length) {
     starts_.Set(offset);
