@@ -58,35 +58,28 @@ class TraceCodeMap {
     return (code_.BitsFrom(offset, count) | starts_.BitsFrom(offset, count)) == 0;
   }
 
-  // Marks instruction after instruction from offset while each is free,
-  // ends before limit and has a length in `lengths` (0 for an opcode that
-  // is not to be marked this way); returns the offset of the first it does
-  // not mark. The tracer's loop over straight code, a word of each bit set
-  // at a time.
-  std::uint32_t MarkWhileFree(const std::uint8_t* rom, const std::uint8_t* lengths,
-                              std::uint32_t offset, std::uint32_t limit) {
-    std::uint64_t* const code = code_.data();
-    std::uint64_t* const starts = starts_.data();
-    for (;;) {
-      const std::uint32_t length = lengths[rom[offset]];
-      if (length == 0 || offset + length >= limit) return offset;
-      const std::uint32_t word = offset >> 6;
-      const std::uint32_t shift = offset & 63;
-      const std::uint64_t bytes = (std::uint64_t{1} << length) - 1;
-      if (shift + length <= 64) [[likely]] {
-        if (((code[word] | starts[word]) >> shift) & bytes) return offset;
-        code[word] |= bytes << shift;
-      } else {
-        const std::uint64_t spill = bytes >> (64 - shift);
-        if (((code[word] | starts[word]) >> shift) & bytes) return offset;
-        if ((code[word + 1] | starts[word + 1]) & spill) return offset;
-        code[word] |= bytes << shift;
-        code[word + 1] |= spill;
-      }
-      starts[word] |= std::uint64_t{1} << shift;
-      offset += length;
+  // The first offset from `from` below limit that is code or marked;
+  // limit when there is none. Looked for a word at a time.
+  std::uint32_t FirstTaken(std::uint32_t from, std::uint32_t limit) const {
+    if (from >= limit) return limit;
+    const std::vector<std::uint64_t>& code = code_.words();
+    const std::vector<std::uint64_t>& starts = starts_.words();
+    std::size_t word = from >> 6;
+    std::uint64_t bits = (code[word] | starts[word]) & (~std::uint64_t{0} << (from & 63));
+    const std::size_t last = (limit - 1) >> 6;
+    while (bits == 0) {
+      if (word == last) return limit;
+      ++word;
+      bits = code[word] | starts[word];
     }
+    const auto found = static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits));
+    return found < limit ? found : limit;
   }
+
+  // The parts of MarkInstruction, for a run of instructions one after the
+  // other: the start of each, and the code bits of them all at once.
+  void MarkStart(std::uint32_t offset) { starts_.Set(offset); }
+  void MarkCode(std::uint32_t first, std::uint32_t end) { code_.SetRange(first, end); }
 
   // Marks the instruction of `length` bytes at offset.
   void MarkInstruction(std::uint32_t offset, std::uint32_t length) {

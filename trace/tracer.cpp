@@ -83,17 +83,36 @@ consteval std::array<std::uint8_t, 0x100> MakeStepKinds() {
 
 constexpr std::array<std::uint8_t, 0x100> kStepKinds = MakeStepKinds();
 
-// The lengths of the plain opcodes, 0 for the others: what the loop over
-// straight code marks (TraceCodeMap::MarkWhileFree).
-consteval std::array<std::uint8_t, 0x100> MakePlainLengths() {
-  std::array<std::uint8_t, 0x100> lengths{};
+// What the loop over straight code (Tracer::WalkStraight) does with an
+// opcode: the instruction's length in the low bits, and whether it is to be
+// looked at there (a checked one, a conditional jump) or left to the step
+// that may need the registers.
+enum StraightStep : std::uint8_t {
+  kStraightLength = 0x03,
+  kStraightChecked = 0x04,
+  kStraightJump = 0x08,
+  kNotStraight = 0x80,
+};
+
+consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
+  std::array<std::uint8_t, 0x100> steps{};
   for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
-    if (kStepKinds[opcode] == kPlain) lengths[opcode] = detail::kLengths[opcode];
+    const auto length = detail::kLengths[opcode];
+    const FlowKind flow = PrimaryTable[opcode].Flow;
+    if (kStepKinds[opcode] == kPlain) {
+      steps[opcode] = length;
+    } else if (kStepKinds[opcode] == kChecked) {
+      steps[opcode] = length | kStraightChecked;
+    } else if (flow == FlowKind::ConditionalJump) {
+      steps[opcode] = length | kStraightJump;
+    } else {
+      steps[opcode] = kNotStraight;
+    }
   }
-  return lengths;
+  return steps;
 }
 
-constexpr std::array<std::uint8_t, 0x100> kPlainLengths = MakePlainLengths();
+constexpr std::array<std::uint8_t, 0x100> kStraightSteps = MakeStraightSteps();
 
 // Whether a checked instruction writes to IE or loads IE's address, or a
 // half of it, into a register: then the registers decide what it does to
@@ -292,14 +311,7 @@ void Tracer::WalkPath(const PathStart& start) {
   std::uint32_t stop = start.at.offset;
   const std::uint8_t* const rom = view_.rom().data();
   for (;;) {
-    // Straight code up to the next instruction that needs a closer look.
-    const std::uint32_t limit =
-        ahead_first_ == kNoPlace ? walk.end : std::min(walk.end, ahead_first_ + 1);
-    const std::uint32_t straight = map_.MarkWhileFree(rom, kPlainLengths.data(), walk.at.offset, limit);
-    if (straight != walk.at.offset) {
-      walk.here = static_cast<std::uint16_t>(walk.here + (straight - walk.at.offset));
-      walk.at.offset = stop = straight;
-    }
+    WalkStraight(walk, stop);
     const std::uint32_t offset = walk.at.offset;
     const std::uint8_t opcode = rom[offset];
     const std::uint32_t length = detail::kLengths[opcode];
@@ -370,6 +382,88 @@ void Tracer::QueueAhead() {
     if (i < first + later.size()) worklist_.push_back(later[i - first]);
   }
   ahead_.clear();
+}
+
+// Marks instruction after instruction of straight code from the walk's
+// place while each is free and ends before the walk's bank or copy does,
+// with what the walk without registers does at checked instructions and
+// conditional jumps further on; leaves the walk at the first instruction
+// that needs a closer look. stop is the end of the last instruction marked.
+// The free bytes ahead are looked for a few words at a time, and the
+// code bits of the run set at its end. The jumps' targets wait here first
+// (WaitAhead's, in the order found): most are the start of an instruction
+// a few bytes on.
+void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
+  constexpr std::uint32_t kWaiting = 8;
+  constexpr std::uint32_t kLookAhead = 256;
+  std::uint32_t waiting_at[kWaiting];
+  std::uint32_t waiting_from[kWaiting];
+  std::uint32_t waiting = 0;
+  std::uint32_t waiting_first = kNoPlace;  // the lowest target not passed yet
+  const std::uint8_t* const rom = view_.rom().data();
+  const std::uint32_t first = walk.at.offset;
+  const std::uint32_t end = walk.end;
+  std::uint32_t offset = first;
+  // An instruction ending before room is free and ends before end.
+  std::uint32_t room = 0;
+  for (;;) {
+    const std::uint32_t step = kStraightSteps[rom[offset]];
+    const std::uint32_t next = offset + (step & kStraightLength);
+    if (step & kNotStraight) break;
+    if (next >= room) [[unlikely]] {
+      const std::uint32_t scan_to = std::min(end, offset + kLookAhead);
+      const std::uint32_t taken = map_.FirstTaken(offset, scan_to);
+      room = taken < scan_to ? taken + 1 : scan_to;
+      if (next >= room) break;
+    }
+    if (step & (kStraightJump | kStraightChecked)) [[unlikely]] {
+      if (step & kStraightJump) {
+        const auto here = static_cast<std::uint16_t>(walk.here + (offset - first));
+        const auto target = TargetOf(rom + offset, PrimaryTable[rom[offset]],
+                                     static_cast<std::uint16_t>(here + (next - offset)));
+        if (target <= here || static_cast<std::uint32_t>(target - here) >= end - offset ||
+            waiting == kWaiting) {
+          break;
+        }
+        const std::uint32_t ahead = offset + (target - here);
+        if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) {
+          waiting_at[waiting] = ahead;
+          waiting_from[waiting++] = offset;
+          waiting_first = std::min(waiting_first, ahead);
+        }
+      } else {
+        if (rom[offset] == 0xFB) interrupts_.enabled = true;  // ei
+        // What it writes to IE is worked out once the walk has found all it
+        // can (ResolveInterruptEnable).
+        if (NamesInterruptEnable(rom + offset)) ie_suspects_.push_back({walk.path, offset});
+      }
+    }
+    map_.MarkStart(offset);
+    if (ahead_first_ < next) [[unlikely]] SettleAhead(offset);
+    if (waiting_first < next) {
+      // A target at this instruction needs no path; one inside it waits
+      // for the path's end.
+      waiting_first = kNoPlace;
+      std::uint32_t kept = 0;
+      for (std::uint32_t i = 0; i < waiting; ++i) {
+        if (waiting_at[i] == offset) continue;
+        if (waiting_at[i] >= next) waiting_first = std::min(waiting_first, waiting_at[i]);
+        waiting_at[kept] = waiting_at[i];
+        waiting_from[kept++] = waiting_from[i];
+      }
+      waiting = kept;
+    }
+    offset = next;
+  }
+  map_.MarkCode(first, offset);
+  for (std::uint32_t i = 0; i < waiting; ++i) {
+    WaitAhead(StartAt({waiting_at[i], walk.at.copy}, StateRef{walk.path, waiting_from[i]},
+                      waiting_from[i], walk.after_call));
+  }
+  if (offset == first) return;
+  stop = offset;
+  walk.at.offset = offset;
+  walk.here = static_cast<std::uint16_t>(walk.here + (offset - first));
 }
 
 // Marks the instruction at the walk's place, or ends the path with what it

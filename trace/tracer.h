@@ -128,6 +128,7 @@ class Tracer {
 
   // The walk.
   void WalkPath(const PathStart& start);
+  void WalkStraight(Walk& walk, std::uint32_t& stop);
   bool MarkNext(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   Next WithoutRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   bool WithRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
