@@ -70,6 +70,12 @@ class ByteBits {
     if (shift + count > 64) words_[word + 1] |= bits >> (64 - shift);
   }
 
+  // Sets the 64 indexes from `from` (a multiple of 64) whose bits are set
+  // in bits, the first in the lowest.
+  void SetWord(std::int64_t from, std::uint64_t bits) {
+    words_[static_cast<std::size_t>(from >> 6)] |= bits;
+  }
+
   // Clears every bit that is clear in other (of the same size).
   void KeepWhereAlsoIn(const ByteBits& other) {
     for (std::size_t i = 0; i < words_.size() && i < other.words_.size(); ++i) {

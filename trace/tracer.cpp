@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "decoder/bank_address.h"
@@ -384,6 +385,30 @@ void Tracer::QueueAhead() {
   ahead_.clear();
 }
 
+namespace {
+
+// The steps (kStraightSteps) of the eight bytes from offset, the first in
+// the lowest byte; kNotStraight past the end of the file.
+std::uint64_t StepsOfEight(std::span<const std::uint8_t> rom, std::uint32_t offset) {
+  std::uint64_t steps = 0;
+  if (offset + 8 <= rom.size()) [[likely]] {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, rom.data() + offset, 8);
+    for (int i = 0; i < 8; ++i) {
+      steps |= std::uint64_t{kStraightSteps[(bytes >> (8 * i)) & 0xFF]} << (8 * i);
+    }
+    return steps;
+  }
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    const std::uint8_t step =
+        offset + i < rom.size() ? kStraightSteps[rom[offset + i]] : std::uint8_t{kNotStraight};
+    steps |= std::uint64_t{step} << (8 * i);
+  }
+  return steps;
+}
+
+}  // namespace
+
 // Marks instruction after instruction of straight code from the walk's
 // place while each is free and ends before the walk's bank or copy does,
 // with what the walk without registers does at checked instructions and
@@ -400,15 +425,37 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
   std::uint32_t waiting_from[kWaiting];
   std::uint32_t waiting = 0;
   std::uint32_t waiting_first = kNoPlace;  // the lowest target not passed yet
-  const std::uint8_t* const rom = view_.rom().data();
+  const std::span<const std::uint8_t> file = view_.rom();
+  const std::uint8_t* const rom = file.data();
   const std::uint32_t first = walk.at.offset;
   const std::uint32_t end = walk.end;
   std::uint32_t offset = first;
   // An instruction ending before room is free and ends before end.
   std::uint32_t room = 0;
+  // The steps of the eight bytes from base and of the eight after them,
+  // looked up ahead of the instructions, which find theirs by a shift.
+  std::uint32_t base = first & ~std::uint32_t{7};
+  std::uint32_t shift = (first & 7) * 8;
+  std::uint64_t steps = StepsOfEight(file, base);
+  std::uint64_t steps_after = StepsOfEight(file, base + 8);
+  // The starts of the 64 bytes from base's word, marked in the map when the
+  // walk leaves it.
+  std::uint64_t starts = 0;
   for (;;) {
-    const std::uint32_t step = kStraightSteps[rom[offset]];
-    const std::uint32_t next = offset + (step & kStraightLength);
+    if (shift >= 64) {
+      base += 8;
+      shift -= 64;
+      steps = steps_after;
+      steps_after = StepsOfEight(file, base + 8);
+      if ((base & 63) == 0) {
+        map_.MarkStarts(base - 64, starts);
+        starts = 0;
+      }
+    }
+    offset = base + (shift >> 3);
+    const auto step = static_cast<std::uint32_t>(steps >> shift) & 0xFF;
+    const std::uint32_t length = step & kStraightLength;
+    const std::uint32_t next = offset + length;
     if (step & kNotStraight) break;
     if (next >= room) [[unlikely]] {
       const std::uint32_t scan_to = std::min(end, offset + kLookAhead);
@@ -438,7 +485,7 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
         if (NamesInterruptEnable(rom + offset)) ie_suspects_.push_back({walk.path, offset});
       }
     }
-    map_.MarkStart(offset);
+    starts |= std::uint64_t{1} << (offset & 63);
     if (ahead_first_ < next) [[unlikely]] SettleAhead(offset);
     if (waiting_first < next) {
       // A target at this instruction needs no path; one inside it waits
@@ -453,8 +500,9 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
       }
       waiting = kept;
     }
-    offset = next;
+    shift += 8 * length;
   }
+  map_.MarkStarts(base & ~std::uint32_t{63}, starts);
   map_.MarkCode(first, offset);
   for (std::uint32_t i = 0; i < waiting; ++i) {
     WaitAhead(StartAt({waiting_at[i], walk.at.copy}, StateRef{walk.path, waiting_from[i]},
