@@ -85,14 +85,14 @@ consteval std::array<std::uint8_t, 0x100> MakeStepKinds() {
 constexpr std::array<std::uint8_t, 0x100> kStepKinds = MakeStepKinds();
 
 // What the loop over straight code (Tracer::WalkStraight) does with an
-// opcode: the instruction's length in the low bits, and whether it is to be
-// looked at there (a checked one, a conditional jump) or left to the step
-// that may need the registers.
+// opcode, in four bits: the instruction's length, 0 for one left to the
+// step that may need the registers, and whether it is to be looked at in
+// the loop (a checked one, a conditional jump).
 enum StraightStep : std::uint8_t {
-  kStraightLength = 0x03,
-  kStraightChecked = 0x04,
-  kStraightJump = 0x08,
-  kNotStraight = 0x80,
+  kStraightLength = 0x3,
+  kNotStraight = 0x0,
+  kStraightChecked = 0x4,
+  kStraightJump = 0x8,
 };
 
 consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
@@ -387,22 +387,18 @@ void Tracer::QueueAhead() {
 
 namespace {
 
-// The steps (kStraightSteps) of the eight bytes from offset, the first in
-// the lowest byte; kNotStraight past the end of the file.
-std::uint64_t StepsOfEight(std::span<const std::uint8_t> rom, std::uint32_t offset) {
+// The steps (kStraightSteps) of the sixteen bytes from offset, four bits
+// each, the first in the lowest; kNotStraight past the end of the file.
+[[gnu::noinline]] std::uint64_t StepsOfSixteen(std::span<const std::uint8_t> rom, std::uint32_t offset) {
   std::uint64_t steps = 0;
-  if (offset + 8 <= rom.size()) [[likely]] {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, rom.data() + offset, 8);
-    for (int i = 0; i < 8; ++i) {
-      steps |= std::uint64_t{kStraightSteps[(bytes >> (8 * i)) & 0xFF]} << (8 * i);
+  if (offset + 16 <= rom.size()) [[likely]] {
+    for (int i = 0; i < 16; ++i) {
+      steps |= std::uint64_t{kStraightSteps[rom[offset + i]]} << (4 * i);
     }
     return steps;
   }
-  for (std::uint32_t i = 0; i < 8; ++i) {
-    const std::uint8_t step =
-        offset + i < rom.size() ? kStraightSteps[rom[offset + i]] : std::uint8_t{kNotStraight};
-    steps |= std::uint64_t{step} << (8 * i);
+  for (std::uint32_t i = 0; offset + i < rom.size() && i < 16; ++i) {
+    steps |= std::uint64_t{kStraightSteps[rom[offset + i]]} << (4 * i);
   }
   return steps;
 }
@@ -414,104 +410,113 @@ std::uint64_t StepsOfEight(std::span<const std::uint8_t> rom, std::uint32_t offs
 // with what the walk without registers does at checked instructions and
 // conditional jumps further on; leaves the walk at the first instruction
 // that needs a closer look. stop is the end of the last instruction marked.
-// The free bytes ahead are looked for a few words at a time, and the
-// code bits of the run set at its end. The jumps' targets wait here first
-// (WaitAhead's, in the order found): most are the start of an instruction
-// a few bytes on.
+//
+// Most instructions need nothing but their start bit: the free bytes ahead
+// are looked for a few words at a time, the code bits of the run set at its
+// end, the steps of sixteen bytes looked up at once ahead of the
+// instructions, which find theirs by a shift. The targets of the jumps
+// waiting further on (WaitAhead's) are settled once the run is over, by the
+// starts it marked: every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
-  constexpr std::uint32_t kWaiting = 8;
-  constexpr std::uint32_t kLookAhead = 256;
-  std::uint32_t waiting_at[kWaiting];
-  std::uint32_t waiting_from[kWaiting];
-  std::uint32_t waiting = 0;
-  std::uint32_t waiting_first = kNoPlace;  // the lowest target not passed yet
   const std::span<const std::uint8_t> file = view_.rom();
-  const std::uint8_t* const rom = file.data();
   const std::uint32_t first = walk.at.offset;
-  const std::uint32_t end = walk.end;
+  StraightRun run{walk, first, static_cast<std::uint32_t>(worklist_.size()), 0};
+  straight_targets_.clear();
   std::uint32_t offset = first;
-  // An instruction ending before room is free and ends before end.
-  std::uint32_t room = 0;
-  // The steps of the eight bytes from base and of the eight after them,
-  // looked up ahead of the instructions, which find theirs by a shift.
-  std::uint32_t base = first & ~std::uint32_t{7};
-  std::uint32_t shift = (first & 7) * 8;
-  std::uint64_t steps = StepsOfEight(file, base);
-  std::uint64_t steps_after = StepsOfEight(file, base + 8);
-  // The starts of the 64 bytes from base's word, marked in the map when the
+  std::uint32_t base = first & ~std::uint32_t{15};
+  std::uint32_t shift = (first & 15) * 4;
+  std::uint64_t steps = StepsOfSixteen(file, base);
+  std::uint64_t steps_after = StepsOfSixteen(file, base + 16);
+  // The starts of the 64 bytes of base's word, marked in the map when the
   // walk leaves it.
   std::uint64_t starts = 0;
   for (;;) {
     if (shift >= 64) {
-      base += 8;
+      base += 16;
       shift -= 64;
       steps = steps_after;
-      steps_after = StepsOfEight(file, base + 8);
+      steps_after = StepsOfSixteen(file, base + 16);
       if ((base & 63) == 0) {
         map_.MarkStarts(base - 64, starts);
         starts = 0;
       }
     }
-    offset = base + (shift >> 3);
-    const auto step = static_cast<std::uint32_t>(steps >> shift) & 0xFF;
+    offset = base + (shift >> 2);
+    const auto step = static_cast<std::uint32_t>(steps >> shift) & 0xF;
     const std::uint32_t length = step & kStraightLength;
-    const std::uint32_t next = offset + length;
-    if (step & kNotStraight) break;
-    if (next >= room) [[unlikely]] {
-      const std::uint32_t scan_to = std::min(end, offset + kLookAhead);
-      const std::uint32_t taken = map_.FirstTaken(offset, scan_to);
-      room = taken < scan_to ? taken + 1 : scan_to;
-      if (next >= room) break;
-    }
-    if (step & (kStraightJump | kStraightChecked)) [[unlikely]] {
-      if (step & kStraightJump) {
-        const auto here = static_cast<std::uint16_t>(walk.here + (offset - first));
-        const auto target = TargetOf(rom + offset, PrimaryTable[rom[offset]],
-                                     static_cast<std::uint16_t>(here + (next - offset)));
-        if (target <= here || static_cast<std::uint32_t>(target - here) >= end - offset ||
-            waiting == kWaiting) {
-          break;
-        }
-        const std::uint32_t ahead = offset + (target - here);
-        if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) {
-          waiting_at[waiting] = ahead;
-          waiting_from[waiting++] = offset;
-          waiting_first = std::min(waiting_first, ahead);
-        }
-      } else {
-        if (rom[offset] == 0xFB) interrupts_.enabled = true;  // ei
-        // What it writes to IE is worked out once the walk has found all it
-        // can (ResolveInterruptEnable).
-        if (NamesInterruptEnable(rom + offset)) ie_suspects_.push_back({walk.path, offset});
-      }
+    // Plain steps are the lengths 1 to 3.
+    if (step - 1 >= kStraightLength || offset + length >= run.room) [[unlikely]] {
+      if (!LookAtStraight(run, offset, step)) break;
     }
     starts |= std::uint64_t{1} << (offset & 63);
-    if (ahead_first_ < next) [[unlikely]] SettleAhead(offset);
-    if (waiting_first < next) {
-      // A target at this instruction needs no path; one inside it waits
-      // for the path's end.
-      waiting_first = kNoPlace;
-      std::uint32_t kept = 0;
-      for (std::uint32_t i = 0; i < waiting; ++i) {
-        if (waiting_at[i] == offset) continue;
-        if (waiting_at[i] >= next) waiting_first = std::min(waiting_first, waiting_at[i]);
-        waiting_at[kept] = waiting_at[i];
-        waiting_from[kept++] = waiting_from[i];
-      }
-      waiting = kept;
-    }
-    shift += 8 * length;
+    shift += 4 * length;
   }
   map_.MarkStarts(base & ~std::uint32_t{63}, starts);
-  map_.MarkCode(first, offset);
-  for (std::uint32_t i = 0; i < waiting; ++i) {
-    WaitAhead(StartAt({waiting_at[i], walk.at.copy}, StateRef{walk.path, waiting_from[i]},
-                      waiting_from[i], walk.after_call));
-  }
   if (offset == first) return;
+  map_.MarkCode(first, offset);
+  SettleAheadWithin(first, offset);
   stop = offset;
   walk.at.offset = offset;
   walk.here = static_cast<std::uint16_t>(walk.here + (offset - first));
+}
+
+// An instruction of WalkStraight's run that is not plain, or that ends
+// where the free bytes looked for so far do: false ends the run before it.
+bool Tracer::LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_t step) {
+  // The free bytes are looked for this far ahead at a time.
+  constexpr std::uint32_t kLookAhead = 256;
+  const std::uint32_t length = step & kStraightLength;
+  if (length == kNotStraight) return false;
+  const std::uint32_t next = offset + length;
+  const Walk& walk = run.walk;
+  if (next >= run.room) {
+    const std::uint32_t scan_to = std::min(walk.end, offset + kLookAhead);
+    const std::uint32_t taken = map_.FirstTaken(offset, scan_to);
+    run.room = taken < scan_to ? taken + 1 : scan_to;
+    if (next >= run.room) return false;
+  }
+  const std::uint8_t* const bytes = view_.rom().data() + offset;
+  if (step & kStraightJump) {
+    const auto here = static_cast<std::uint16_t>(walk.here + (offset - run.first));
+    const auto target =
+        TargetOf(bytes, PrimaryTable[bytes[0]], static_cast<std::uint16_t>(here + length));
+    if (target <= here || static_cast<std::uint32_t>(target - here) >= walk.end - offset) {
+      return false;
+    }
+    const std::uint32_t ahead = offset + (target - here);
+    if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) {
+      straight_targets_.push_back(
+          {StartAt({ahead, walk.at.copy}, StateRef{walk.path, offset}, offset, walk.after_call),
+           run.queued_at});
+    }
+  } else if (step & kStraightChecked) {
+    if (bytes[0] == 0xFB) interrupts_.enabled = true;  // ei
+    // What it writes to IE is worked out once the walk has found all it
+    // can (ResolveInterruptEnable).
+    if (NamesInterruptEnable(bytes)) ie_suspects_.push_back({walk.path, offset});
+  }
+  return true;
+}
+
+// After a run of straight code over [first, end): the targets waiting that
+// it decoded as the start of an instruction need no path; the run's own
+// targets join the others. Those it passed inside an instruction wait for
+// the path's end (and meet the middle of an instruction).
+void Tracer::SettleAheadWithin(std::uint32_t first, std::uint32_t end) {
+  const auto settled = [&](const AheadTarget& target) {
+    const std::uint32_t at = target.start.at.offset;
+    return at >= first && at < end && map_.IsStart(at);
+  };
+  if (ahead_first_ < end) {
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(), settled), ahead_.end());
+  }
+  for (const AheadTarget& target : straight_targets_) {
+    if (!settled(target)) ahead_.push_back(target);
+  }
+  ahead_first_ = kNoPlace;
+  for (const AheadTarget& target : ahead_) {
+    if (target.start.at.offset >= end) ahead_first_ = std::min(ahead_first_, target.start.at.offset);
+  }
 }
 
 // Marks the instruction at the walk's place, or ends the path with what it

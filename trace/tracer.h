@@ -107,6 +107,16 @@ class Tracer {
     std::uint32_t offset;
   };
 
+  // A run of straight code as WalkStraight walks it.
+  struct StraightRun {
+    const Walk& walk;
+    std::uint32_t first;      // where it began
+    std::uint32_t queued_at;  // the worklist's length meanwhile
+    // An instruction ending before room is free and ends before the walk's
+    // bank or copy does.
+    std::uint32_t room;
+  };
+
   // What the walk does with an instruction it has marked.
   enum class Next : std::uint8_t { GoOn, End, Model };
 
@@ -129,6 +139,8 @@ class Tracer {
   // The walk.
   void WalkPath(const PathStart& start);
   void WalkStraight(Walk& walk, std::uint32_t& stop);
+  bool LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_t step);
+  void SettleAheadWithin(std::uint32_t first, std::uint32_t end);
   bool MarkNext(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   Next WithoutRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   bool WithRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
@@ -198,6 +210,7 @@ class Tracer {
   std::vector<PathStart> worklist_;
   std::vector<AheadTarget> ahead_;         // the walk's targets further on
   std::uint32_t ahead_first_ = kNoPlace;  // the lowest offset among them
+  std::vector<AheadTarget> straight_targets_;  // those of a run of straight code
   std::vector<PendingRam> pending_ram_;
   std::vector<OpenTable> open_tables_;
   std::vector<TraceRange> marked_;
