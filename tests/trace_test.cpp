@@ -259,6 +259,60 @@ TEST(Trace, PathsThatRunIntoTheHeaderOrAnInstructionsMiddleStop) {
             "before at 00009 (00:0009); it stops there");
 }
 
+// Straight code is marked many instructions at a time: a run over several
+// words of the code map, with jumps forward into it, whose targets either
+// begin an instruction the run decodes or lie inside one.
+TEST(Trace, LongStraightRunsWithJumpsForwardIntoThem) {
+  SyntheticRom rom(0x8000);
+  std::vector<Instruction> run;
+  std::uint32_t at = 0x150;
+  std::uint32_t into_middle = 0;
+  for (int i = 0; i < 40; ++i) {
+    run.push_back({0x3E, static_cast<std::uint8_t>(i)});  // ld a,i
+    run.push_back({0x00});                              // nop
+    run.push_back({0x21, 0x34, 0x12});                  // ld hl,1234 (looked at: it could name IE)
+    at += 6;
+    if (i % 5 == 4) {
+      run.push_back({0x20, 0x01});  // jr nz over the nop to the ld hl after it
+      run.push_back({0x00});
+      at += 3;
+    }
+  }
+  // jr nz into the second byte of the ld hl after it: warned at the jump.
+  into_middle = at;
+  run.push_back({0x20, 0x01});
+  run.push_back({0x21, 0x34, 0x12});
+  run.push_back({0xC9});
+  rom.StartAt0150().Code(0x150, run);
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::Overlap, into_middle}}));
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].meets, into_middle + 3);
+}
+
+// Runs that meet code found before: one stops at the start of an earlier
+// instruction; one whose instruction reaches into earlier code is warned at
+// the jump that started it.
+TEST(Trace, StraightRunsStopAtCodeFoundBefore) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xC3, 0x00, 0x02}})  // jp 0200
+      .Code(0x1FA, {{0x00}, {0x00}})      // from 01FA: nop ; nop ; ld bc over 01FD-01FE
+      .Data(0x1FC, {0x01})
+      .Code(0x1FD, {{0x00}, {0x00}, {0x00}})  // from 01FD: nop ; nop ; nop, into 0200
+      .Code(0x200, {{0x21, 0x00, 0x00},       // ld hl,0000
+                    {0x00},                   // nop
+                    {0x20, 0xF4},             // jr nz,01FA (walked last)
+                    {0x20, 0xF5},             // jr nz,01FD
+                    {0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::Overlap, 0x204}}));
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].meets, 0x1FCu);
+}
+
 TEST(Trace, InstructionsCutByABanksEndOrTheFilesEndAreData) {
   SyntheticRom rom(0xC000, 0x01);
   rom.StartAt0150()
