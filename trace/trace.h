@@ -78,6 +78,7 @@ class TraceCodeMap {
 
   // The parts of MarkInstruction, for a run of instructions one after the
   // other: the start of each, and the code bits of them all at once.
+  void MarkStart(std::uint32_t offset) { starts_.Set(offset); }
   // The starts of the 64 bytes from offset (a multiple of 64), the first in
   // the lowest bit.
   void MarkStarts(std::uint32_t offset, std::uint64_t bits) { starts_.SetWord(offset, bits); }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
 
 #include "decoder/bank_address.h"
 #include "decoder/decoder.h"
 #include "decoder/tables.h"
 #include "trace/execute.h"
+#include "trace/linear_starts.h"
 
 namespace gbtrox {
 
@@ -211,7 +211,8 @@ Tracer::Tracer(std::span<const std::uint8_t> rom, TraceResult& result)
       result_(result),
       memory_(view_, &interrupts_),
       replay_memory_(view_, nullptr),
-      kept_(1) {}
+      kept_(1),
+      linear_starts_(LinearStarts(rom)) {}
 
 void Tracer::MarkData(std::uint32_t first, std::uint32_t end) {
   end = std::min(end, view_.size());
@@ -385,76 +386,64 @@ void Tracer::QueueAhead() {
   ahead_.clear();
 }
 
-namespace {
-
-// The steps (kStraightSteps) of the sixteen bytes from offset, four bits
-// each, the first in the lowest; kNotStraight past the end of the file.
-[[gnu::noinline]] std::uint64_t StepsOfSixteen(std::span<const std::uint8_t> rom, std::uint32_t offset) {
-  std::uint64_t steps = 0;
-  if (offset + 16 <= rom.size()) [[likely]] {
-    for (int i = 0; i < 16; ++i) {
-      steps |= std::uint64_t{kStraightSteps[rom[offset + i]]} << (4 * i);
-    }
-    return steps;
-  }
-  for (std::uint32_t i = 0; offset + i < rom.size() && i < 16; ++i) {
-    steps |= std::uint64_t{kStraightSteps[rom[offset + i]]} << (4 * i);
-  }
-  return steps;
-}
-
-}  // namespace
-
 // Marks instruction after instruction of straight code from the walk's
 // place while each is free and ends before the walk's bank or copy does,
 // with what the walk without registers does at checked instructions and
 // conditional jumps further on; leaves the walk at the first instruction
 // that needs a closer look. stop is the end of the last instruction marked.
 //
-// Most instructions need nothing but their start bit: the free bytes ahead
-// are looked for a few words at a time, the code bits of the run set at its
-// end, the steps of sixteen bytes looked up at once ahead of the
-// instructions, which find theirs by a shift. The targets of the jumps
-// waiting further on (WaitAhead's) are settled once the run is over, by the
-// starts it marked: every byte it marked was free before it.
+// Most instructions need nothing but their start bit. Where the run is in
+// step with the straight-line reading of the ROM (linear_starts_) it takes
+// that reading's starts a word at a time; elsewhere it finds each from the
+// one before until it falls into step, mostly a few instructions on. The
+// free bytes ahead are looked for a few words at a time, and the code bits
+// of the run set at its end. The targets of the jumps waiting further on
+// (WaitAhead's) are settled once the run is over, by the starts it marked:
+// every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
-  const std::span<const std::uint8_t> file = view_.rom();
+  const std::uint8_t* const rom = view_.rom().data();
+  const std::vector<std::uint64_t>& linear = linear_starts_.words();
   const std::uint32_t first = walk.at.offset;
   StraightRun run{walk, first, static_cast<std::uint32_t>(worklist_.size()), 0};
   straight_targets_.clear();
   std::uint32_t offset = first;
-  std::uint32_t base = first & ~std::uint32_t{15};
-  std::uint32_t shift = (first & 15) * 4;
-  std::uint64_t steps = StepsOfSixteen(file, base);
-  std::uint64_t steps_after = StepsOfSixteen(file, base + 16);
-  // The starts of the 64 bytes of base's word, marked in the map when the
-  // walk leaves it.
-  std::uint64_t starts = 0;
-  for (;;) {
-    if (shift >= 64) {
-      base += 16;
-      shift -= 64;
-      steps = steps_after;
-      steps_after = StepsOfSixteen(file, base + 16);
-      if ((base & 63) == 0) {
-        map_.MarkStarts(base - 64, starts);
-        starts = 0;
+  for (bool ends = false; !ends;) {
+    const std::uint32_t word = offset >> 6;
+    const std::uint32_t bit = offset & 63;
+    if (((linear[word] >> bit) & 1) == 0) {
+      const std::uint32_t step = kStraightSteps[rom[offset]];
+      const std::uint32_t length = step & kStraightLength;
+      if (step - 1 >= kStraightLength || offset + length >= run.room) {
+        if (!LookQuickly(run, offset, step) && !LookAtStraight(run, offset, step)) break;
       }
+      map_.MarkStart(offset);
+      offset += length;
+      continue;
     }
-    offset = base + (shift >> 2);
-    const auto step = static_cast<std::uint32_t>(steps >> shift) & 0xF;
-    const std::uint32_t length = step & kStraightLength;
-    // Plain steps are the lengths 1 to 3.
-    if (step - 1 >= kStraightLength || offset + length >= run.room) [[unlikely]] {
-      if (!LookAtStraight(run, offset, step)) break;
+    // In step: the reading's starts from offset on are the run's.
+    std::uint64_t bits = linear[word] >> bit << bit;
+    std::uint64_t starts = 0;
+    while (bits != 0) {
+      const std::uint32_t at = (word << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
+      // Plain steps are the lengths 1 to 3.
+      const std::uint32_t step = kStraightSteps[rom[at]];
+      const std::uint32_t length = step & kStraightLength;
+      if (step - 1 >= kStraightLength || at + length >= run.room) [[unlikely]] {
+        if (!LookQuickly(run, at, step) && !LookAtStraight(run, at, step)) {
+          offset = at;
+          ends = true;
+          break;
+        }
+      }
+      starts |= bits & (~bits + 1);
+      bits &= bits - 1;
+      offset = at + length;
     }
-    starts |= std::uint64_t{1} << (offset & 63);
-    shift += 4 * length;
+    map_.MarkStarts(word << 6, starts);
   }
-  map_.MarkStarts(base & ~std::uint32_t{63}, starts);
   if (offset == first) return;
   map_.MarkCode(first, offset);
-  SettleAheadWithin(first, offset);
+  SettleAheadWithin(run, offset);
   stop = offset;
   walk.at.offset = offset;
   walk.here = static_cast<std::uint16_t>(walk.here + (offset - first));
@@ -484,34 +473,64 @@ bool Tracer::LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_
       return false;
     }
     const std::uint32_t ahead = offset + (target - here);
-    if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) {
-      straight_targets_.push_back(
-          {StartAt({ahead, walk.at.copy}, StateRef{walk.path, offset}, offset, walk.after_call),
-           run.queued_at});
-    }
+    if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) straight_targets_.push_back({ahead, offset});
   } else if (step & kStraightChecked) {
-    if (bytes[0] == 0xFB) interrupts_.enabled = true;  // ei
-    // What it writes to IE is worked out once the walk has found all it
-    // can (ResolveInterruptEnable).
-    if (NamesInterruptEnable(bytes)) ie_suspects_.push_back({walk.path, offset});
+    LookAtChecked(run, offset);
   }
   return true;
+}
+
+// The commonest of them, where the free bytes known reach past them: a
+// checked instruction, and jr to a place further on in ROM code (whose
+// CPU addresses lie below 8000, so that none wraps). False, having done
+// nothing, leaves the instruction to LookAtStraight.
+inline bool Tracer::LookQuickly(StraightRun& run, std::uint32_t offset, std::uint32_t step) {
+  const std::uint32_t length = step & kStraightLength;
+  if (offset + length >= run.room) return false;
+  if (step & kStraightChecked) {
+    LookAtChecked(run, offset);
+    return true;
+  }
+  const std::uint8_t* const bytes = view_.rom().data() + offset;
+  constexpr std::uint8_t kJrMask = 0xE7;  // jr nz, jr z, jr nc, jr c
+  if ((bytes[0] & kJrMask) != 0x20 || run.walk.at.copy != 0) return false;
+  const auto distance = static_cast<std::int8_t>(bytes[1]);
+  const std::uint32_t ahead = offset + 2 + static_cast<std::uint32_t>(distance);
+  if (distance < 0 || ahead >= run.walk.end) return false;
+  if (!(map_.IsStart(ahead) && map_.IsCode(ahead))) straight_targets_.push_back({ahead, offset});
+  return true;
+}
+
+inline void Tracer::LookAtChecked(const StraightRun& run, std::uint32_t offset) {
+  const std::uint8_t* const bytes = view_.rom().data() + offset;
+  // Only ei and an operand that begins with FF concern interrupts.
+  if (bytes[1] != 0xFF && bytes[0] != 0xFB) [[likely]] return;
+  if (bytes[0] == 0xFB) interrupts_.enabled = true;  // ei
+  // What it writes to IE is worked out once the walk has found all it can
+  // (ResolveInterruptEnable).
+  if (NamesInterruptEnable(bytes)) ie_suspects_.push_back({run.walk.path, offset});
 }
 
 // After a run of straight code over [first, end): the targets waiting that
 // it decoded as the start of an instruction need no path; the run's own
 // targets join the others. Those it passed inside an instruction wait for
 // the path's end (and meet the middle of an instruction).
-void Tracer::SettleAheadWithin(std::uint32_t first, std::uint32_t end) {
-  const auto settled = [&](const AheadTarget& target) {
-    const std::uint32_t at = target.start.at.offset;
-    return at >= first && at < end && map_.IsStart(at);
-  };
+void Tracer::SettleAheadWithin(const StraightRun& run, std::uint32_t end) {
+  const std::uint32_t first = run.first;
+  const auto settled = [&](std::uint32_t at) { return at >= first && at < end && map_.IsStart(at); };
   if (ahead_first_ < end) {
-    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(), settled), ahead_.end());
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(),
+                                [&](const AheadTarget& target) {
+                                  return settled(target.start.at.offset);
+                                }),
+                 ahead_.end());
   }
-  for (const AheadTarget& target : straight_targets_) {
-    if (!settled(target)) ahead_.push_back(target);
+  const Walk& walk = run.walk;
+  for (const StraightTarget& target : straight_targets_) {
+    if (settled(target.at)) continue;
+    ahead_.push_back({StartAt({target.at, walk.at.copy}, StateRef{walk.path, target.from},
+                              target.from, walk.after_call),
+                      run.queued_at});
   }
   ahead_first_ = kNoPlace;
   for (const AheadTarget& target : ahead_) {

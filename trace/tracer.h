@@ -140,7 +140,9 @@ class Tracer {
   void WalkPath(const PathStart& start);
   void WalkStraight(Walk& walk, std::uint32_t& stop);
   bool LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_t step);
-  void SettleAheadWithin(std::uint32_t first, std::uint32_t end);
+  bool LookQuickly(StraightRun& run, std::uint32_t offset, std::uint32_t step);
+  void LookAtChecked(const StraightRun& run, std::uint32_t offset);
+  void SettleAheadWithin(const StraightRun& run, std::uint32_t end);
   bool MarkNext(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   Next WithoutRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
   bool WithRegisters(Walk& walk, std::uint8_t opcode, std::uint32_t length);
@@ -210,7 +212,12 @@ class Tracer {
   std::vector<PathStart> worklist_;
   std::vector<AheadTarget> ahead_;         // the walk's targets further on
   std::uint32_t ahead_first_ = kNoPlace;  // the lowest offset among them
-  std::vector<AheadTarget> straight_targets_;  // those of a run of straight code
+  // The targets of the jumps of a run of straight code, and the jumps.
+  struct StraightTarget {
+    std::uint32_t at;
+    std::uint32_t from;
+  };
+  std::vector<StraightTarget> straight_targets_;
   std::vector<PendingRam> pending_ram_;
   std::vector<OpenTable> open_tables_;
   std::vector<TraceRange> marked_;
@@ -226,6 +233,7 @@ class Tracer {
   // again from the instruction alone: it ran a routine or a loop, or called
   // into RAM, whose copies the walk may find only later.
   bool ran_pattern_ = false;
+  ByteBits linear_starts_;  // the straight-line reading of the ROM (linear_starts.h)
 };
 
 }  // namespace gbtrox
