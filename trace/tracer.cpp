@@ -211,8 +211,7 @@ Tracer::Tracer(std::span<const std::uint8_t> rom, TraceResult& result)
       result_(result),
       memory_(view_, &interrupts_),
       replay_memory_(view_, nullptr),
-      kept_(1),
-      linear_starts_(LinearStarts(rom)) {}
+      kept_(1) {}
 
 void Tracer::MarkData(std::uint32_t first, std::uint32_t end) {
   end = std::min(end, view_.size());
@@ -396,11 +395,18 @@ void Tracer::QueueAhead() {
 // step with the straight-line reading of the ROM (linear_starts_) it takes
 // that reading's starts a word at a time; elsewhere it finds each from the
 // one before until it falls into step, mostly a few instructions on. The
+// reading is worked out once the walk has been through an eighth of a ROM
+// of kLinearFrom or more: a trace that reaches little never pays for it. The
 // free bytes ahead are looked for a few words at a time, and the code bits
 // of the run set at its end. The targets of the jumps waiting further on
 // (WaitAhead's) are settled once the run is over, by the starts it marked:
 // every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
+  if (linear_starts_.size() == 0 && view_.size() >= kLinearFrom &&
+      straight_walked_ > view_.size() / 8) {
+    linear_starts_ = LinearStarts(view_.rom());
+  }
+  const bool linear_read = linear_starts_.size() != 0;
   const std::uint8_t* const rom = view_.rom().data();
   const std::vector<std::uint64_t>& linear = linear_starts_.words();
   const std::uint32_t first = walk.at.offset;
@@ -410,7 +416,7 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
   for (bool ends = false; !ends;) {
     const std::uint32_t word = offset >> 6;
     const std::uint32_t bit = offset & 63;
-    if (((linear[word] >> bit) & 1) == 0) {
+    if (!linear_read || ((linear[word] >> bit) & 1) == 0) {
       const std::uint32_t step = kStraightSteps[rom[offset]];
       const std::uint32_t length = step & kStraightLength;
       if (step - 1 >= kStraightLength || offset + length >= run.room) {
@@ -442,6 +448,7 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
     map_.MarkStarts(word << 6, starts);
   }
   if (offset == first) return;
+  straight_walked_ += offset - first;
   map_.MarkCode(first, offset);
   SettleAheadWithin(run, offset);
   stop = offset;

@@ -233,7 +233,11 @@ class Tracer {
   // again from the instruction alone: it ran a routine or a loop, or called
   // into RAM, whose copies the walk may find only later.
   bool ran_pattern_ = false;
-  ByteBits linear_starts_;  // the straight-line reading of the ROM (linear_starts.h)
+  // The straight-line reading of the ROM (linear_starts.h), once read, and
+  // the bytes of straight code walked.
+  static constexpr std::uint32_t kLinearFrom = 1u << 20;
+  ByteBits linear_starts_;
+  std::uint64_t straight_walked_ = 0;
 };
 
 }  // namespace gbtrox
