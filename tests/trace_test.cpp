@@ -291,6 +291,51 @@ TEST(Trace, LongStraightRunsWithJumpsForwardIntoThem) {
   EXPECT_EQ(result.findings[0].meets, into_middle + 3);
 }
 
+// A ROM of 1 MiB whose banks the walk goes through end to end, past the
+// point where it reads the ROM straight through to take the starts a word
+// at a time: each bank begins out of step with that reading (a jump over a
+// byte that reads as the start of ld bc) and falls into step after it.
+TEST(Trace, BanksWalkedWholeInStepWithTheStraightReading) {
+  constexpr std::uint32_t kBanks = 64;
+  SyntheticRom rom(kBanks * 0x4000, 0x19);  // MBC5
+  std::vector<Instruction> calls;
+  for (std::uint32_t bank = 1; bank < kBanks; ++bank) {
+    calls.push_back({0x3E, static_cast<std::uint8_t>(bank)});  // ld a,bank
+    calls.push_back({0xEA, 0x00, 0x20});                        // ld (2000),a
+    calls.push_back({0xCD, 0x00, 0x40});                        // call 4000
+  }
+  calls.push_back({0x18, 0xFE});  // jr to itself
+  rom.StartAt0150().Code(0x150, calls);
+  std::mt19937 random(0xBA4C);
+  for (std::uint32_t bank = 1; bank < kBanks; ++bank) {
+    const std::uint32_t base = bank * 0x4000;
+    rom.Code(base, {{0x18, 0x01}}).Data(base + 2, {0x01});  // jr over a byte read as ld bc
+    std::vector<Instruction> run;
+    std::uint32_t size = 3;
+    for (int i = 0; size < 0x3F00; ++i) {
+      const auto a = static_cast<std::uint8_t>(random());
+      const auto b = static_cast<std::uint8_t>(random());
+      if (i % 6 == 5) {
+        run.push_back({0x20, 0x01});  // jr nz over the nop after it
+        run.push_back({0x00});
+        size += 3;
+        continue;
+      }
+      switch (random() % 4) {
+        case 0: run.push_back({0x3E, a}); size += 2; break;            // ld a,n
+        case 1: run.push_back({0x01, a, b}); size += 3; break;         // ld bc,nnnn
+        case 2: run.push_back({0x21, a, b}); size += 3; break;         // ld hl,nnnn
+        default: run.push_back({static_cast<std::uint8_t>(0x80 | (a & 0x3F))}); ++size;  // alu
+      }
+    }
+    run.push_back({0xC9});
+    rom.Code(base + 3, run);
+  }
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
 // Runs that meet code found before: one stops at the start of an earlier
 // instruction; one whose instruction reaches into earlier code is warned at
 // the jump that started it.
