@@ -26,8 +26,20 @@ class ByteBits {
   void Clear(std::int64_t index) {
     words_[static_cast<std::size_t>(index >> 6)] &= ~(std::uint64_t{1} << (index & 63));
   }
+  // Sets the indexes from first below end, a word at a time.
   void SetRange(std::int64_t first, std::int64_t end) {
-    for (std::int64_t i = first; i < end; ++i) Set(i);
+    if (first >= end) return;
+    auto word = static_cast<std::size_t>(first >> 6);
+    const auto last = static_cast<std::size_t>((end - 1) >> 6);
+    const std::uint64_t head = ~std::uint64_t{0} << (first & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((end - 1) & 63));
+    if (word == last) {
+      words_[word] |= head & tail;
+      return;
+    }
+    words_[word] |= head;
+    while (++word < last) words_[word] = ~std::uint64_t{0};
+    words_[last] |= tail;
   }
 
   // The first index from `from` below `limit` whose bit is set (FindSet) or
@@ -56,6 +68,12 @@ class ByteBits {
     const std::uint64_t bits = (std::uint64_t{1} << count) - 1;
     words_[word] |= bits << shift;
     if (shift + count > 64) words_[word + 1] |= bits >> (64 - shift);
+  }
+
+  // Sets the 64 indexes from `from` (a multiple of 64) whose bits are set
+  // in bits, the first in the lowest.
+  void SetWord(std::int64_t from, std::uint64_t bits) {
+    words_[static_cast<std::size_t>(from >> 6)] |= bits;
   }
 
   // Clears every bit that is clear in other (of the same size).

@@ -259,6 +259,105 @@ TEST(Trace, PathsThatRunIntoTheHeaderOrAnInstructionsMiddleStop) {
             "before at 00009 (00:0009); it stops there");
 }
 
+// Straight code is marked many instructions at a time: a run over several
+// words of the code map, with jumps forward into it, whose targets either
+// begin an instruction the run decodes or lie inside one.
+TEST(Trace, LongStraightRunsWithJumpsForwardIntoThem) {
+  SyntheticRom rom(0x8000);
+  std::vector<Instruction> run;
+  std::uint32_t at = 0x150;
+  std::uint32_t into_middle = 0;
+  for (int i = 0; i < 40; ++i) {
+    run.push_back({0x3E, static_cast<std::uint8_t>(i)});  // ld a,i
+    run.push_back({0x00});                              // nop
+    run.push_back({0x21, 0x34, 0x12});                  // ld hl,1234 (looked at: it could name IE)
+    at += 6;
+    if (i % 5 == 4) {
+      run.push_back({0x20, 0x01});  // jr nz over the nop to the ld hl after it
+      run.push_back({0x00});
+      at += 3;
+    }
+  }
+  // jr nz into the second byte of the ld hl after it: warned at the jump.
+  into_middle = at;
+  run.push_back({0x20, 0x01});
+  run.push_back({0x21, 0x34, 0x12});
+  run.push_back({0xC9});
+  rom.StartAt0150().Code(0x150, run);
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::Overlap, into_middle}}));
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].meets, into_middle + 3);
+}
+
+// A ROM of 1 MiB whose banks the walk goes through end to end, past the
+// point where it reads the ROM straight through to take the starts a word
+// at a time: each bank begins out of step with that reading (a jump over a
+// byte that reads as the start of ld bc) and falls into step after it.
+TEST(Trace, BanksWalkedWholeInStepWithTheStraightReading) {
+  constexpr std::uint32_t kBanks = 64;
+  SyntheticRom rom(kBanks * 0x4000, 0x19);  // MBC5
+  std::vector<Instruction> calls;
+  for (std::uint32_t bank = 1; bank < kBanks; ++bank) {
+    calls.push_back({0x3E, static_cast<std::uint8_t>(bank)});  // ld a,bank
+    calls.push_back({0xEA, 0x00, 0x20});                        // ld (2000),a
+    calls.push_back({0xCD, 0x00, 0x40});                        // call 4000
+  }
+  calls.push_back({0x18, 0xFE});  // jr to itself
+  rom.StartAt0150().Code(0x150, calls);
+  std::mt19937 random(0xBA4C);
+  for (std::uint32_t bank = 1; bank < kBanks; ++bank) {
+    const std::uint32_t base = bank * 0x4000;
+    rom.Code(base, {{0x18, 0x01}}).Data(base + 2, {0x01});  // jr over a byte read as ld bc
+    std::vector<Instruction> run;
+    std::uint32_t size = 3;
+    for (int i = 0; size < 0x3F00; ++i) {
+      const auto a = static_cast<std::uint8_t>(random());
+      const auto b = static_cast<std::uint8_t>(random());
+      if (i % 6 == 5) {
+        run.push_back({0x20, 0x01});  // jr nz over the nop after it
+        run.push_back({0x00});
+        size += 3;
+        continue;
+      }
+      switch (random() % 4) {
+        case 0: run.push_back({0x3E, a}); size += 2; break;            // ld a,n
+        case 1: run.push_back({0x01, a, b}); size += 3; break;         // ld bc,nnnn
+        case 2: run.push_back({0x21, a, b}); size += 3; break;         // ld hl,nnnn
+        default: run.push_back({static_cast<std::uint8_t>(0x80 | (a & 0x3F))}); ++size;  // alu
+      }
+    }
+    run.push_back({0xC9});
+    rom.Code(base + 3, run);
+  }
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+// Runs that meet code found before: one stops at the start of an earlier
+// instruction; one whose instruction reaches into earlier code is warned at
+// the jump that started it.
+TEST(Trace, StraightRunsStopAtCodeFoundBefore) {
+  SyntheticRom rom(0x8000);
+  rom.StartAt0150()
+      .Code(0x150, {{0xC3, 0x00, 0x02}})  // jp 0200
+      .Code(0x1FA, {{0x00}, {0x00}})      // from 01FA: nop ; nop ; ld bc over 01FD-01FE
+      .Data(0x1FC, {0x01})
+      .Code(0x1FD, {{0x00}, {0x00}, {0x00}})  // from 01FD: nop ; nop ; nop, into 0200
+      .Code(0x200, {{0x21, 0x00, 0x00},       // ld hl,0000
+                    {0x00},                   // nop
+                    {0x20, 0xF4},             // jr nz,01FA (walked last)
+                    {0x20, 0xF5},             // jr nz,01FD
+                    {0xC9}});
+  const TraceResult result = TraceCode(rom.bytes());
+  ExpectCodeMap(rom, result);
+  EXPECT_EQ(KeysOf(result), (std::vector<FindingKey>{{Kind::Overlap, 0x204}}));
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].meets, 0x1FCu);
+}
+
 TEST(Trace, InstructionsCutByABanksEndOrTheFilesEndAreData) {
   SyntheticRom rom(0xC000, 0x01);
   rom.StartAt0150()

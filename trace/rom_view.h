@@ -66,6 +66,14 @@ class RomView {
     return selected;
   }
 
+  // Whether the bank a path selected decides where a CPU address reached
+  // from `at` lies: 4000-7FFF from bank 00 or RAM, in a ROM of more than two
+  // banks.
+  bool NeedsSelectedBank(std::uint16_t address, const Location& at) const {
+    return address >= kSwitchedBankBase && address < kSwitchedBankEnd &&
+           (at.copy != 0 || at.offset < kBankSize) && bank_count_ > 2;
+  }
+
   // The ROM offset of a CPU address in ROM (0000-7FFF) for code at `at`;
   // false when the bank is unknown or the offset lies beyond the file
   // (bank says which bank was meant).

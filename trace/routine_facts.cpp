@@ -34,6 +34,33 @@ constexpr bool WritesAtHl(std::uint8_t opcode) {
 
 constexpr bool SelectsBank(std::uint32_t address) { return address >= 0x2000 && address < 0x4000; }
 
+// The places a scan has looked at: at most kScanInstructions, in a table
+// of twice as many slots.
+class SeenPlaces {
+ public:
+  // False when key was there already.
+  bool Insert(std::uint64_t key) {
+    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 55);
+    while (slots_[slot] != kEmpty) {
+      if (slots_[slot] == key) return false;
+      slot = (slot + 1) % slots_.size();
+    }
+    slots_[slot] = key;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::array<std::uint64_t, 512> slots_ = MakeEmpty();
+
+  static constexpr std::array<std::uint64_t, 512> MakeEmpty() {
+    std::array<std::uint64_t, 512> slots{};
+    slots.fill(kEmpty);
+    return slots;
+  }
+};
+static_assert(2 * kScanInstructions <= 512);
+
 struct ScanItem {
   Location at;
   std::uint8_t level;       // 0 the routine itself, 1 and on the routines it calls
@@ -47,14 +74,26 @@ const RoutineFacts& RoutineScanner::FactsOf(const Location& entry, std::int32_t 
   const std::uint64_t key = static_cast<std::uint64_t>(entry.copy) << 32 | entry.offset;
   const auto found = known_.find(key);
   if (found != known_.end()) return found->second;
-  return known_.emplace(key, Scan(entry, selected_bank)).first->second;
+  bool needs_bank = false;
+  return known_.emplace(key, Scan(entry, selected_bank, needs_bank)).first->second;
 }
 
-RoutineFacts RoutineScanner::Scan(const Location& entry, std::int32_t selected_bank) const {
+const RoutineFacts* RoutineScanner::FactsWithoutBank(const Location& entry) {
+  const std::uint64_t key = static_cast<std::uint64_t>(entry.copy) << 32 | entry.offset;
+  const auto found = known_.find(key);
+  if (found != known_.end()) return &found->second;
+  bool needs_bank = false;
+  const RoutineFacts facts = Scan(entry, kAskBank, needs_bank);
+  if (needs_bank) return nullptr;
+  return &known_.emplace(key, facts).first->second;
+}
+
+RoutineFacts RoutineScanner::Scan(const Location& entry, std::int32_t selected_bank,
+                                  bool& needs_bank) const {
   RoutineFacts facts;
   bool reads = false, writes = false, loops = false;
   std::vector<ScanItem> work{{entry, 0, 0, -1}};
-  std::vector<std::uint64_t> seen;
+  SeenPlaces seen;
   int budget = kScanInstructions;
   const auto queue = [&](const ScanItem& from, std::uint16_t target, std::uint8_t level,
                          std::int32_t depth) {
@@ -62,23 +101,25 @@ RoutineFacts RoutineScanner::Scan(const Location& entry, std::int32_t selected_b
     std::int32_t bank = 0;
     if (target >= kSwitchedBankEnd) {
       if (view_.CopiesAt(target, &to, 1) == 0) return;
+    } else if (selected_bank == kAskBank && view_.NeedsSelectedBank(target, from.at)) {
+      needs_bank = true;
+      return;
     } else if (!view_.RomOffsetFor(target, from.at, selected_bank, to.offset, bank)) {
       return;
     }
     work.push_back({to, level, depth, -1});
   };
-  while (!work.empty()) {
+  while (!work.empty() && !needs_bank) {
     ScanItem item = work.back();
     work.pop_back();
     for (;;) {
       const std::uint64_t key = static_cast<std::uint64_t>(item.at.copy) << 32 | item.at.offset;
-      if (std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+      if (!seen.Insert(key)) break;
       if (--budget < 0) {
         facts.clobbers = 0xFF;
         facts.copies = reads && writes && loops;
         return facts;
       }
-      seen.push_back(key);
       const std::uint32_t offset = item.at.offset;
       const std::uint8_t opcode = view_.at(offset);
       const OpcodeEntry& flow = PrimaryTable[opcode];

@@ -29,8 +29,17 @@ class RoutineScanner {
 
   const RoutineFacts& FactsOf(const Location& entry, std::int32_t selected_bank);
 
+  // The same for a caller whose registers are not worked out: null when the
+  // routine leads into 4000-7FFF from bank 00 or RAM, where the bank the
+  // caller selected decides what it is.
+  const RoutineFacts* FactsWithoutBank(const Location& entry);
+
  private:
-  RoutineFacts Scan(const Location& entry, std::int32_t selected_bank) const;
+  // kAskBank as the selected bank: the scan gives up (needs_bank) where the
+  // bank decides.
+  static constexpr std::int32_t kAskBank = INT32_MIN;
+
+  RoutineFacts Scan(const Location& entry, std::int32_t selected_bank, bool& needs_bank) const;
 
   const RomView& view_;
   std::unordered_map<std::uint64_t, RoutineFacts> known_;

@@ -52,6 +52,38 @@ class TraceCodeMap {
     return rest == 0 ? length : static_cast<std::uint32_t>(std::countr_zero(rest)) + 1;
   }
 
+  // Whether none of the `length` bytes from offset is code or marked.
+  bool IsFree(std::uint32_t offset, std::uint32_t length) const {
+    const int count = static_cast<int>(length);
+    return (code_.BitsFrom(offset, count) | starts_.BitsFrom(offset, count)) == 0;
+  }
+
+  // The first offset from `from` below limit that is code or marked;
+  // limit when there is none. Looked for a word at a time.
+  std::uint32_t FirstTaken(std::uint32_t from, std::uint32_t limit) const {
+    if (from >= limit) return limit;
+    const std::vector<std::uint64_t>& code = code_.words();
+    const std::vector<std::uint64_t>& starts = starts_.words();
+    std::size_t word = from >> 6;
+    std::uint64_t bits = (code[word] | starts[word]) & (~std::uint64_t{0} << (from & 63));
+    const std::size_t last = (limit - 1) >> 6;
+    while (bits == 0) {
+      if (word == last) return limit;
+      ++word;
+      bits = code[word] | starts[word];
+    }
+    const auto found = static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits));
+    return found < limit ? found : limit;
+  }
+
+  // The parts of MarkInstruction, for a run of instructions one after the
+  // other: the start of each, and the code bits of them all at once.
+  void MarkStart(std::uint32_t offset) { starts_.Set(offset); }
+  // The starts of the 64 bytes from offset (a multiple of 64), the first in
+  // the lowest bit.
+  void MarkStarts(std::uint32_t offset, std::uint64_t bits) { starts_.SetWord(offset, bits); }
+  void MarkCode(std::uint32_t first, std::uint32_t end) { code_.SetRange(first, end); }
+
   // Marks the instruction of `length` bytes at offset.
   void MarkInstruction(std::uint32_t offset, std::uint32_t length) {
     starts_.Set(offset);

@@ -1,5 +1,7 @@
 #include "walk/rom_windows.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,31 +28,56 @@ RomWindow FileWindows::At(std::int64_t offset) {
   held_ = -1;
   const auto wanted = static_cast<std::size_t>(
       std::min<std::int64_t>(kWindowSize + static_cast<std::int64_t>(kReach), length_ - first));
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t n = ::pread(fd_, buffer_.get() + got, wanted - got,
-                              static_cast<off_t>(first + static_cast<std::int64_t>(got)));
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      ThrowFailure("Cannot read the ROM", path_, "the file became shorter while it was read");
-    } else if (errno != EINTR) {
-      ThrowSystemFailure("Cannot read the ROM", path_, errno);
-    }
-  }
+  Read(first, buffer_.get(), wanted);
   // The last window: the operand bytes an instruction lacks read as 00.
-  std::memset(buffer_.get() + got, 0, kWindowSize + kReach - got);
+  std::memset(buffer_.get() + wanted, 0, kWindowSize + kReach - wanted);
   held_ = first;
   return {buffer_.get(), first + 1};
 }
 
-RomInMemory::RomInMemory(FileWindows& windows)
-    : length_(static_cast<std::size_t>(windows.length())), bytes_(length_ + kReach, 0) {
-  for (std::int64_t offset = 0; offset < windows.length(); offset += kWindowSize) {
-    const RomWindow window = windows.At(offset);
-    const auto size = static_cast<std::size_t>(std::min(kWindowSize, windows.length() - offset));
-    std::memcpy(bytes_.data() + offset, window.bytes, size);
+void FileWindows::Read(std::int64_t offset, std::uint8_t* bytes, std::size_t count) const {
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd_, bytes + got, count - got,
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      ThrowShorter();
+    } else if (errno != EINTR) {
+      ThrowSystemFailure("Cannot read the ROM", path_, errno);
+    }
   }
+}
+
+const std::uint8_t* FileWindows::Map() const {
+  if (length_ <= 0) return nullptr;
+  void* bytes = ::mmap(nullptr, static_cast<std::size_t>(length_), PROT_READ,
+                       MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+  if (bytes == MAP_FAILED) return nullptr;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || status.st_size < length_) {
+    ::munmap(bytes, static_cast<std::size_t>(length_));
+    ThrowShorter();
+  }
+  return static_cast<const std::uint8_t*>(bytes);
+}
+
+void FileWindows::ThrowShorter() const {
+  ThrowFailure("Cannot read the ROM", path_, "the file became shorter while it was read");
+}
+
+// The file's own pages where it can be mapped: no copy, and none of the
+// page faults of memory of its own.
+RomInMemory::RomInMemory(FileWindows& windows)
+    : length_(static_cast<std::size_t>(windows.length())), mapped_(windows.Map()) {
+  if (mapped_ != nullptr || length_ == 0) return;
+  read_ = std::make_unique_for_overwrite<std::uint8_t[]>(length_);
+  windows.Read(0, read_.get(), length_);
+}
+
+RomInMemory::~RomInMemory() {
+  if (mapped_ != nullptr) ::munmap(const_cast<std::uint8_t*>(mapped_), length_);
 }
 
 }  // namespace gbtrox

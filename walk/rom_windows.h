@@ -54,7 +54,18 @@ class FileWindows {
   // read its first window before it empties the listing.
   RomWindow At(std::int64_t offset);
 
+  // Reads the `count` bytes from offset, which lie within the file, into
+  // bytes; failures as At's.
+  void Read(std::int64_t offset, std::uint8_t* bytes, std::size_t count) const;
+
+  // The whole file mapped read-only into memory, its pages read at once;
+  // null when it cannot be mapped (or is empty). A file that became shorter
+  // is thrown as RunFailure.
+  const std::uint8_t* Map() const;
+
  private:
+  [[noreturn]] void ThrowShorter() const;
+
   int fd_;
   std::int64_t length_;
   std::string path_;
@@ -62,18 +73,23 @@ class FileWindows {
   std::int64_t held_ = -1;  // the offset of the window in buffer_
 };
 
-// The whole ROM in memory, read through the windows (for the tracer, which
-// goes where the program goes), followed by the 00 bytes a window has past
-// the end of the file.
+// The whole ROM in memory for the tracer, which goes where the program
+// goes: the file mapped, or else read through the windows' file.
 class RomInMemory {
  public:
   explicit RomInMemory(FileWindows& windows);
+  ~RomInMemory();
+  RomInMemory(const RomInMemory&) = delete;
+  RomInMemory& operator=(const RomInMemory&) = delete;
 
-  std::span<const std::uint8_t> bytes() const { return {bytes_.data(), length_}; }
+  std::span<const std::uint8_t> bytes() const {
+    return {mapped_ != nullptr ? mapped_ : read_.get(), length_};
+  }
 
  private:
   std::size_t length_;
-  std::vector<std::uint8_t> bytes_;
+  const std::uint8_t* mapped_;
+  std::unique_ptr<std::uint8_t[]> read_;
 };
 
 }  // namespace gbtrox
