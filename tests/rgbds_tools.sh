@@ -83,6 +83,23 @@ rgbds_tools() {
   rgbasm=$folder/rgbasm rgblink=$folder/rgblink rgbfix=$folder/rgbfix
 }
 
+# The names of a .sym file (ours or rgblink's) as "BANK ADDRESS NAME"
+# lines, sorted, to be compared as sets: a line without a bank is in bank
+# 00, or 01 at 4000-7FFF; rgblink's lower-case hex is read alike.
+sym_places() {  # sym_places SYM
+  local place name bank address
+  sed 's/;.*//' "$1" | while read -r place name _; do
+    [ -n "$name" ] || continue
+    address=$((16#${place#*:}))
+    if [[ $place == *:* ]]; then
+      bank=$((16#${place%%:*}))
+    else
+      bank=$((address >= 0x4000 && address < 0x8000 ? 1 : 0))
+    fi
+    printf '%d %04X %s\n' "$bank" "$address" "$name"
+  done | sort
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   rgbds_tools || exit $?
   dirname "$rgbasm"
