@@ -8,7 +8,8 @@
 # Sourced:  source tests/rgbds_tools.sh; rgbds_tools || exit $?
 #   sets rgbasm, rgblink and rgbfix to the programs; returns 77 with a
 #   "SKIP: reason" line where there is neither, 1 with the reason where the
-#   build failed.
+#   build failed; sym_places SYM prints a .sym's names for comparing
+#   rgblink's with ours.
 # Run:      bash tests/rgbds_tools.sh
 #   prints the folder that holds the three programs, with the same statuses.
 
