@@ -171,20 +171,27 @@ class ListingLines {
 };
 
 // The labels a listing makes for a written .sym: every instruction start
-// the walk decodes, and where each instruction's label stands (LabelTargetOf).
+// the walk decodes, and where each instruction's label stands, as a
+// source's label pass finds them (LabelTargetOf, JumpLabelOf), so that the
+// written .sym is the same whichever the output.
 class MadeLabels {
  public:
   explicit MadeLabels(std::int64_t rom_length) : map_(rom_length) {}
 
+  // The trace's code copied to RAM (may be nullptr), whose labels stand
+  // where it runs; before the walk.
+  void RunInRam(const TracedPlaces* in_ram) { in_ram_ = in_ram; }
+
   void Instruction(const InstructionRecord& instruction) {
     map_.MarkInstructionStart(instruction.offset());
-    const LabelTarget target = LabelTargetOf(instruction, map_.length());
-    if (target.offset < 0) return;
-    if (target.vector) {
-      map_.MarkVectorTargets(std::uint64_t{1} << target.offset);
-    } else {
-      map_.MarkJumpTarget(target.offset);
+    if (instruction.record().Operand == OperandKind::Vector) {
+      const LabelTarget target = LabelTargetOf(instruction, map_.length());
+      if (target.offset >= 0) map_.MarkVectorTargets(std::uint64_t{1} << target.offset);
+      return;
     }
+    if (!IsJump(instruction.opcode)) return;
+    const JumpLabel label = JumpLabelOf(instruction, instruction.Fields(), in_ram_, map_.length());
+    if (label.offset >= 0) map_.MarkJumpTarget(label.offset);
   }
 
   // A word of a jump table: the place it leads to is a label too.
@@ -201,6 +208,7 @@ class MadeLabels {
 
  private:
   LabelMap map_;
+  const TracedPlaces* in_ram_ = nullptr;
 };
 
 // A writer that hands every record to the listing and every instruction to

@@ -50,6 +50,21 @@ TracedPlaces PlacesOf(const TraceResult& trace) {
   return places;
 }
 
+// Where the written .sym places the labels of the trace's code copied to
+// RAM: the code a source can assemble at its RAM address, at that address,
+// in the bank rgblink gives it (a block in D000-DFFF, switched work RAM,
+// gets its first bank, 01).
+std::vector<CodeInRam> CodeInRamOf(const TracedPlaces* places) {
+  std::vector<CodeInRam> in_ram;
+  if (places == nullptr) return in_ram;
+  for (const TracedPlace& place : places->all()) {
+    if (!place.alone_in_ram) continue;
+    const std::uint32_t bank = place.ram_address >= 0xD000 && place.ram_address < 0xE000 ? 1 : 0;
+    in_ram.push_back({place.first, place.end, place.ram_address, bank});
+  }
+  return in_ram;
+}
+
 // Traces the ROM, held in memory for as long as the trace takes, puts what
 // the trace found into report and keeps the code bits and places for the walk.
 ByteBits TraceAndReport(FileWindows& windows, const SymbolTable& names, RunResult& report,
@@ -120,6 +135,7 @@ class ListingOutput final : public Output {
     lines.WriteHeader(request_.rom_path);
     return code_.With([&](const auto& map) {
       if constexpr (kMadeSym == MadeSym::Yes) {
+        made_.RunInRam(code_.places());
         CollectingLabels<Lines> writer(lines, made_);
         return WalkWithLabels(map, writer, progress, stop);
       } else {
@@ -130,7 +146,7 @@ class ListingOutput final : public Output {
 
   std::string SymText() const override {
     return names_.WriteSym(made_.map().starts(), made_.map().targets(),
-                           made_.map().vector_targets());
+                           made_.map().vector_targets(), CodeInRamOf(code_.places()));
   }
 
  private:
@@ -182,8 +198,8 @@ class SourceOutputOf final : public Output {
   }
 
   std::string SymText() const override {
-    return names_.WriteSym(source_->labels().starts(), source_->labels().targets(),
-                           source_->labels().vector_targets());
+    return names_.WriteSym(source_->labels().starts(), source_->SymTargets(),
+                           source_->labels().vector_targets(), CodeInRamOf(code_.places()));
   }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "base/byte_bits.h"
 #include "decoder/jump_target.h"
+#include "walk/traced_places.h"
 #include "walk/walk_records.h"
 
 namespace gbtrox {
@@ -30,6 +31,44 @@ inline LabelTarget LabelTargetOf(const InstructionRecord& instruction, std::int6
   }
   if (!IsJump(instruction.opcode)) return {};
   return {JumpTargetOf(instruction.offset(), instruction.Fields(), rom_length).offset, false};
+}
+
+// Where a jump of code run in RAM goes, as the CPU address it reaches.
+inline std::uint32_t RamJumpAddress(const InstructionRecord& instruction,
+                                    const InstructionFields& fields) {
+  if (fields.form != OperandForm::Rel8) return fields.operand;
+  return static_cast<std::uint16_t>(instruction.placed_at + 2 + fields.displacement());
+}
+
+// Where the label of a jump stands where the outputs take code copied to
+// RAM (in_ram, the places a source assembles at their RAM address) as
+// running there: a jump of that code goes to the CPU address it reaches,
+// and a jump to RAM from anywhere reaches the instruction of in_ram that
+// runs there. One rule for a source's labels and for a written .sym's.
+struct JumpLabel {
+  std::int64_t offset = -1;  // -1: none in the ROM
+  bool in_ram = false;       // the jump reaches the label where it runs in RAM
+};
+
+inline JumpLabel JumpLabelOf(const InstructionRecord& instruction, const InstructionFields& fields,
+                             const TracedPlaces* in_ram, std::int64_t rom_length) {
+  const bool relative = fields.form == OperandForm::Rel8;
+  std::uint32_t address = fields.operand;
+  if (instruction.placed_at != InstructionRecord::kAtBankAddress) {
+    address = RamJumpAddress(instruction, fields);
+    if (address < kSwitchedBankEnd) {
+      if (relative) return {};
+      return {JumpTargetOf(instruction.offset(), fields, rom_length).offset, false};
+    }
+  } else {
+    const std::int64_t offset = JumpTargetOf(instruction.offset(), fields, rom_length).offset;
+    if (offset >= 0 || relative) return {offset, false};
+  }
+  // Code copied to RAM runs in C000-DFFF and FF80-FFFE.
+  if (in_ram == nullptr || address < 0xC000) return {};
+  const TracedPlace* place = in_ram->AloneInRamAt(address);
+  if (place == nullptr) return {};
+  return {place->first + (address - place->ram_address), true};
 }
 
 class LabelMap {

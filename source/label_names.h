@@ -58,10 +58,9 @@ class LabelNames {
     }
     for (const InRam& block : in_ram_) {
       if (offset < block.first || offset >= block.end) continue;
-      *out++ = 'B';
-      out = WriteHexAtLeast(BankOf(offset), bank_digits_, out);
-      *out++ = '_';
-      return WriteHex4(static_cast<std::uint16_t>(block.ram_address + (offset - block.first)), out);
+      return WriteMadeLabelName(
+          offset, static_cast<std::uint16_t>(block.ram_address + (offset - block.first)),
+          bank_digits_, out);
     }
     return WriteMadeLabelName(offset, bank_digits_, out);
   }

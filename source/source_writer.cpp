@@ -78,28 +78,24 @@ std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, const Tra
   return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
 }
 
-// Where a jump of code run in RAM goes, as the CPU address it reaches.
-std::uint32_t RamJumpAddress(const InstructionRecord& instruction, const InstructionFields& fields) {
-  if (fields.form != OperandForm::Rel8) return fields.operand;
-  return static_cast<std::uint16_t>(instruction.placed_at + 2 + fields.displacement());
-}
-
-// The label pass over a part of the ROM: every instruction start, and
 // The label pass over a part of the ROM: every instruction start, and
 // where each instruction's label stands (LabelTargetOf). A jump reaches its
 // own bank or bank 00, so a part without bank 00 keeps the targets there
 // (and the rst vectors) apart, for them to be joined with the others' once
 // every part is walked.
-// With ram_blocks, the code copied to RAM that the source assembles at its
-// RAM address: jumps to it are labels there too. The words of a jump table
-// lead to labels.
+// With in_ram, the code copied to RAM that runs there as one block: jumps
+// to it are labels there too, of the source where it assembles the block
+// at its RAM address (assembled_in_ram), else of the written .sym only,
+// kept apart (RamOnlyTargets). The words of a jump table lead to labels.
 class LabelFinder {
  public:
-  LabelFinder(LabelMap& map, const WalkRange& part, const TracedPlaces* ram_blocks)
+  LabelFinder(LabelMap& map, const WalkRange& part, const TracedPlaces* in_ram,
+              bool assembled_in_ram)
       : map_(map),
         part_(part),
         bank0_targets_(part.first == 0 ? 0 : kBankSize),
-        ram_blocks_(ram_blocks) {}
+        in_ram_(in_ram),
+        assembled_in_ram_(assembled_in_ram) {}
 
   void BankStart(std::uint32_t) {}
   void Label(const LabelRecord&, std::int64_t) {}
@@ -111,21 +107,12 @@ class LabelFinder {
       return;
     }
     if (!IsJump(instruction.opcode)) return;
-    const InstructionFields fields = instruction.Fields();
-    if (instruction.placed_at != InstructionRecord::kAtBankAddress) {
-      const std::uint32_t address = RamJumpAddress(instruction, fields);
-      if (address < kSwitchedBankEnd) {
-        if (fields.form != OperandForm::Rel8) {
-          Mark(JumpTargetOf(instruction.offset(), fields, map_.length()).offset);
-        }
-        return;
-      }
-      MarkInRam(address);
-      return;
+    const JumpLabel label = JumpLabelOf(instruction, instruction.Fields(), in_ram_, map_.length());
+    if (label.in_ram && !assembled_in_ram_) {
+      ram_only_targets_.push_back(label.offset);
+    } else {
+      Mark(label.offset);
     }
-    const JumpTarget target = JumpTargetOf(instruction.offset(), fields, map_.length());
-    if (target.offset < 0 && fields.form != OperandForm::Rel8) MarkInRam(fields.operand);
-    Mark(target.offset);
   }
   void Data(const DataRecord& data) {
     if (data.form != DataForm::Words) return;
@@ -151,6 +138,9 @@ class LabelFinder {
     map_.MarkVectorTargets(vectors_);
   }
 
+  // The targets in code run in RAM that the source does not assemble there.
+  const std::vector<std::int64_t>& RamOnlyTargets() const { return ram_only_targets_; }
+
  private:
   void Mark(std::int64_t offset) {
     if (offset < 0 || offset >= map_.length()) return;
@@ -160,18 +150,14 @@ class LabelFinder {
       bank0_targets_.Set(offset);
     }
   }
-  void MarkInRam(std::uint32_t address) {
-    if (ram_blocks_ == nullptr) return;
-    if (const TracedPlace* block = ram_blocks_->AloneInRamAt(address)) {
-      Mark(block->first + (address - block->ram_address));
-    }
-  }
 
   LabelMap& map_;
   WalkRange part_;
   ByteBits bank0_targets_;
-  const TracedPlaces* ram_blocks_;
+  const TracedPlaces* in_ram_;
+  bool assembled_in_ram_;
   std::uint64_t vectors_ = 0;
+  std::vector<std::int64_t> ram_only_targets_;
 };
 
 // The bytes of a part of the ROM for the header's comments: the header's
@@ -190,8 +176,11 @@ void ReadHeaderPart(FileWindows& windows, const WalkRange& part, CartridgeHeader
 // words of bits of its own.
 constexpr unsigned kLabelPassThreads = 4;
 
+// The labels of code run in RAM that the source does not assemble there
+// (assembled_in_ram false) go to ram_only_targets, sorted, each once.
 void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* places,
-                const TracedPlaces* ram_blocks, LabelMap& map, CartridgeHeader& header) {
+                bool assembled_in_ram, LabelMap& map, std::vector<std::int64_t>& ram_only_targets,
+                CartridgeHeader& header) {
   const std::int64_t length = windows.length();
   const std::int64_t windows_count = (length + kWindowSize - 1) / kWindowSize;
   const unsigned wanted = std::min<unsigned>(
@@ -204,7 +193,7 @@ void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* 
   }
   if (parts.empty()) parts.push_back({0, 0});
   std::vector<LabelFinder> finders;
-  for (const WalkRange& part : parts) finders.emplace_back(map, part, ram_blocks);
+  for (const WalkRange& part : parts) finders.emplace_back(map, part, places, assembled_in_ram);
   std::vector<CartridgeHeader> headers(parts.size());
   std::vector<std::exception_ptr> failures(parts.size());
   const bool whole_header = length >= kHeaderEnd;
@@ -237,8 +226,16 @@ void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* 
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
-  for (const LabelFinder& finder : finders) finder.JoinBank0Targets();
+  for (const LabelFinder& finder : finders) {
+    finder.JoinBank0Targets();
+    for (const std::int64_t target : finder.RamOnlyTargets()) {
+      if (map.IsInstructionStart(target)) ram_only_targets.push_back(target);
+    }
+  }
   map.KeepLabelTargetsOnly();
+  std::sort(ram_only_targets.begin(), ram_only_targets.end());
+  ram_only_targets.erase(std::unique(ram_only_targets.begin(), ram_only_targets.end()),
+                         ram_only_targets.end());
   for (const CartridgeHeader& part : headers) header.Add(part);
 }
 
@@ -952,7 +949,8 @@ void SourceOutput::Prepare() {
       if (place.alone_in_ram) names_.PlaceInRam(place.first, place.end, place.ram_address);
     }
   }
-  FindLabels(windows_, code_, places_, RamBlocks(places_, *options_.dialect), labels_, header_);
+  FindLabels(windows_, code_, places_, RamBlocks(places_, *options_.dialect) != nullptr, labels_,
+             ram_only_targets_, header_);
   if (options_.symbols != nullptr) {
     NameSourceLabels(*options_.symbols, labels_, names_);
     constants_ = SourceConstants(*options_.symbols, labels_, *options_.dialect);
@@ -970,6 +968,12 @@ std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
   if (reached == windows_.length()) writer.Closing();
   writer.WindowEnd();
   return reached;
+}
+
+ByteBits SourceOutput::SymTargets() const {
+  ByteBits targets = labels_.targets();
+  for (const std::int64_t target : ram_only_targets_) targets.Set(target);
+  return targets;
 }
 
 }  // namespace gbtrox

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/byte_bits.h"
 #include "base/output_writer.h"
@@ -69,6 +70,10 @@ class SourceOutput {
 
   // The labels the source defines (after Prepare).
   const LabelMap& labels() const { return labels_; }
+  // The jump targets of the labels of its written .sym: the source's, and
+  // in code copied to RAM that the source does not assemble at its RAM
+  // address, where jumps reach it there (with labels().starts()).
+  ByteBits SymTargets() const;
 
  private:
   const SourceOptions& options_;
@@ -76,6 +81,7 @@ class SourceOutput {
   const ByteBits* code_;
   const TracedPlaces* places_;
   LabelMap labels_;
+  std::vector<std::int64_t> ram_only_targets_;  // sorted
   LabelNames names_;
   CartridgeHeader header_;
   // The constants of the names that are no label: many names make a long

@@ -201,22 +201,49 @@ std::string_view SymbolTable::FindNameAtMemory(std::uint32_t address) const {
 }
 
 std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& targets,
-                                  std::uint64_t vectors) const {
+                                  std::uint64_t vectors, std::span<const CodeInRam> in_ram) const {
   // The file's lines in their order, sorted by place; the made labels come
   // in file order, which is the order of their places, after the file's
-  // lines of the same place.
+  // lines of the same place. The made labels of code run in RAM stand
+  // where it runs, outside that order: they are sorted in among the file's
+  // lines, after those of their place.
   struct Line {
     std::uint32_t bank;
     std::uint16_t address;
     const SymPlace* place;
     std::string_view text;  // a name or a block's mark
   };
+  const int bank_digits = BankDigits(rom_length_);
+  const auto is_made_label = [&](std::int64_t offset) {
+    return starts.Test(offset) &&
+           (targets.Test(offset) || (offset < 64 && (vectors >> offset & 1) != 0)) &&
+           NameAtRomOffset(offset).empty();
+  };
+  struct RamLabel {
+    SymPlace place;
+    std::string name;
+  };
+  std::vector<RamLabel> ram_labels;
+  for (const CodeInRam& code : in_ram) {
+    const std::int64_t end = std::min(code.end, starts.size());
+    for (std::int64_t at = code.first < end ? starts.FindSet(code.first, end) : end; at < end;
+         at = starts.FindSet(at + 1, end)) {
+      if (!is_made_label(at)) continue;
+      const auto address = static_cast<std::uint16_t>(code.ram_address + (at - code.first));
+      char name[32];
+      ram_labels.push_back({SymPlace{code.ram_bank, address},
+                            std::string(name, WriteMadeLabelName(at, address, bank_digits, name))});
+    }
+  }
   std::vector<Line> lines;
   for (const Entry& entry : names_) {
     lines.push_back({entry.place.WrittenBank(), entry.place.address, &entry.place, entry.name});
   }
   for (const SymBlock& block : blocks_) {
     lines.push_back({block.place.WrittenBank(), block.place.address, &block.place, block.mark});
+  }
+  for (const RamLabel& label : ram_labels) {
+    lines.push_back({label.place.WrittenBank(), label.place.address, &label.place, label.name});
   }
   const auto before = [](const Line& a, std::uint32_t bank, std::uint16_t address) {
     return a.bank != bank ? a.bank < bank : a.address < address;
@@ -233,8 +260,12 @@ std::string SymbolTable::WriteSym(const ByteBits& starts, const ByteBits& target
       AppendSymLine(text, *lines[next].place, lines[next].text);
     }
   };
-  const int bank_digits = BankDigits(rom_length_);
+  // The labels come in file order: the code run in RAM they lie in, if
+  // any, is the first of in_ram that does not end before them.
+  std::size_t code_in_ram = 0;
   const auto made_label = [&](std::int64_t offset) {
+    while (code_in_ram < in_ram.size() && in_ram[code_in_ram].end <= offset) ++code_in_ram;
+    if (code_in_ram < in_ram.size() && in_ram[code_in_ram].Holds(offset)) return;
     if (!NameAtRomOffset(offset).empty()) return;
     const SymPlace place = SymPlace::OfRomOffset(offset);
     file_lines_up_to(place.WrittenBank(), place.address);

@@ -42,14 +42,19 @@ inline constexpr std::size_t kLongestPortableName = 64;
 std::string PortableName(std::string_view name, const NameRules& rules = {});
 
 // Writes the name the disassembly gives a label of its own at a ROM
-// offset, after its bank and CPU address (B01_4A2F, the bank in
-// bank_digits digits), and returns its end.
-inline char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
-  const BankAddress where = BankAddressOf(rom_offset);
+// offset whose byte runs at CPU address `runs_at`, after the offset's bank
+// and that address (B01_4A2F, the bank in bank_digits digits; B00_FF80
+// for code of bank 00 copied to FF80), and returns its end.
+inline char* WriteMadeLabelName(std::int64_t rom_offset, std::uint16_t runs_at, int bank_digits,
+                                char* out) {
   *out++ = 'B';
-  out = WriteHexAtLeast(where.bank, bank_digits, out);
+  out = WriteHexAtLeast(BankOf(rom_offset), bank_digits, out);
   *out++ = '_';
-  return WriteHex4(where.address, out);
+  return WriteHex4(runs_at, out);
+}
+// The same for a byte that runs where it lies in the ROM.
+inline char* WriteMadeLabelName(std::int64_t rom_offset, int bank_digits, char* out) {
+  return WriteMadeLabelName(rom_offset, BankAddressOf(rom_offset).address, bank_digits, out);
 }
 
 // Where an address that an instruction uses lies.
@@ -72,6 +77,19 @@ inline ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t
   if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
   return {};
 }
+
+// Code the program copies from the ROM to RAM and runs there, as a written
+// .sym places its labels: the label at ROM offset first + n stands at
+// ram_bank:ram_address + n, where a debugger meets it, and is named after
+// its own bank and that address (B00_FF80), as the source names it.
+struct CodeInRam {
+  std::int64_t first = 0;
+  std::int64_t end = 0;  // exclusive
+  std::uint16_t ram_address = 0;
+  std::uint32_t ram_bank = 0;
+
+  bool Holds(std::int64_t offset) const { return offset >= first && offset < end; }
+};
 
 class SymbolTable {
  public:
@@ -146,9 +164,11 @@ class SymbolTable {
   // The .sym text of the file's names and blocks together with the labels
   // the disassembly made where the file names none: every offset set in
   // starts and in targets or vectors (the rst vectors reached, bit n for
-  // offset n); sorted by bank and address, one "BB:AAAA Name" line each.
-  std::string WriteSym(const ByteBits& starts, const ByteBits& targets,
-                       std::uint64_t vectors) const;
+  // offset n), those inside in_ram (sorted by first, none overlapping) at
+  // the RAM address they run at; sorted by bank and address, one
+  // "BB:AAAA Name" line each.
+  std::string WriteSym(const ByteBits& starts, const ByteBits& targets, std::uint64_t vectors,
+                       std::span<const CodeInRam> in_ram = {}) const;
   // The same without labels of the disassembly's.
   std::string WriteSym() const { return WriteSym(ByteBits(), ByteBits(), 0); }
 

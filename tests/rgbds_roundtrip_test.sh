@@ -203,27 +203,14 @@ D800 wBankless
 FF40 rLCDC
 E000 eEcho
 SYM
-places() {  # places SYM: its names as "BANK ADDRESS NAME" lines, sorted
-  local place name bank address
-  sed 's/;.*//' "$1" | while read -r place name _; do
-    [ -n "$name" ] || continue
-    address=$((16#${place#*:}))
-    if [[ $place == *:* ]]; then
-      bank=$((16#${place%%:*}))
-    else
-      bank=$((address >= 0x4000 && address < 0x8000 ? 1 : 0))
-    fi
-    printf '%d %04X %s\n' "$bank" "$address" "$name"
-  done | sort
-}
 for flag in "" --trace; do
   name=names${flag:+-trace}
   "$cli" --quiet $flag --syntax rgbds --sym names.sym --write-sym "$name.out.sym" \
     roms/every-opcode.gb "$name.asm"
   check "$name rebuilds byte for byte by its commands: $(head -3 rebuild.out)" rebuilds "$name.asm"
   cp rebuilt.sym "$name.rgblink.sym"
-  check "$name: rgblink's .sym names what --write-sym names: $(diff <(places "$name.out.sym") <(places "$name.rgblink.sym") | head -5 | tr '\n' ' ')" \
-    cmp -s <(places "$name.out.sym") <(places "$name.rgblink.sym")
+  check "$name: rgblink's .sym names what --write-sym names: $(diff <(sym_places "$name.out.sym") <(sym_places "$name.rgblink.sym") | head -5 | tr '\n' ' ')" \
+    cmp -s <(sym_places "$name.out.sym") <(sym_places "$name.rgblink.sym")
   # Read back, rgblink's .sym gives the listing the very names.
   "$cli" --quiet $flag --sym "$name.out.sym" roms/every-opcode.gb "$name.ours.lst"
   "$cli" --quiet $flag --sym "$name.rgblink.sym" roms/every-opcode.gb "$name.rgblink.lst"

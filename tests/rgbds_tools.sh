@@ -8,7 +8,8 @@
 # Sourced:  source tests/rgbds_tools.sh; rgbds_tools || exit $?
 #   sets rgbasm, rgblink and rgbfix to the programs; returns 77 with a
 #   "SKIP: reason" line where there is neither, 1 with the reason where the
-#   build failed.
+#   build failed; sym_places SYM prints a .sym's names for comparing
+#   rgblink's with ours.
 # Run:      bash tests/rgbds_tools.sh
 #   prints the folder that holds the three programs, with the same statuses.
 
@@ -81,6 +82,23 @@ rgbds_tools() {
   fi
   # shellcheck disable=SC2034  # read by the tests that source this file
   rgbasm=$folder/rgbasm rgblink=$folder/rgblink rgbfix=$folder/rgbfix
+}
+
+# The names of a .sym file (ours or rgblink's) as "BANK ADDRESS NAME"
+# lines, sorted, to be compared as sets: a line without a bank is in bank
+# 00, or 01 at 4000-7FFF; rgblink's lower-case hex is read alike.
+sym_places() {  # sym_places SYM
+  local place name bank address
+  sed 's/;.*//' "$1" | while read -r place name _; do
+    [ -n "$name" ] || continue
+    address=$((16#${place#*:}))
+    if [[ $place == *:* ]]; then
+      bank=$((16#${place%%:*}))
+    else
+      bank=$((address >= 0x4000 && address < 0x8000 ? 1 : 0))
+    fi
+    printf '%d %04X %s\n' "$bank" "$address" "$name"
+  done | sort
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -226,6 +226,33 @@ TEST(SymbolNamesTest, CodeEntriesAreTheNamesInTheRomNotMarkedAsData) {
   EXPECT_EQ(table.CodeEntryOffsets(), (std::vector<std::uint32_t>{0x0150, 0x3010, 0x8000}));
 }
 
+// Labels of code copied to RAM stand where it runs, in the order of the
+// file's lines by bank and address: after bank 00's ROM and the file's name
+// of the same place, before bank 01; none where the file names the ROM
+// offset, whose name the source's label takes.
+TEST(SymbolNamesTest, LabelsOfCodeRunInRamStandWhereItRunsSorted) {
+  const SymbolTable table(
+      ParseSymFile("01:4000 Far\n00:FF80 hDma\n00:0204 Named\n01:D000 wRoutine\n", "x.sym"),
+      false, 0x8000);
+  ByteBits starts(0x8000), targets(0x8000);
+  for (const std::int64_t label : {0x0150, 0x0200, 0x0202, 0x0204, 0x0300, 0x0302, 0x4100}) {
+    starts.Set(label);
+    targets.Set(label);
+  }
+  const CodeInRam in_ram[] = {{0x0200, 0x0208, 0xFF80, 0}, {0x0300, 0x0310, 0xD000, 1}};
+  EXPECT_EQ(table.WriteSym(starts, targets, 0, in_ram),
+            "00:0150 B00_0150\n"
+            "00:0204 Named\n"
+            "00:FF80 hDma\n"
+            "00:FF80 B00_FF80\n"
+            "00:FF82 B00_FF82\n"
+            "01:4000 Far\n"
+            "01:4100 B01_4100\n"
+            "01:D000 wRoutine\n"
+            "01:D000 B00_D000\n"
+            "01:D002 B00_D002\n");
+}
+
 TEST(HardwareRegistersTest, NamesFromTheHardwareDocumentation) {
   const struct {
     std::uint16_t address;

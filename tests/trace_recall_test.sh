@@ -90,9 +90,9 @@ rebuild_sdas() {
     sdldgb -i "$2.ihx" "$2.rel" >/dev/null &&
     z80-unknown-coff-objcopy -I ihex -O binary "$2.ihx" "$2"
 }
-rebuild_rgbds() {  # the ROM's length in $size
+rebuild_rgbds() {  # the ROM's length in $size; rgblink's .sym beside it
   "$rgbasm" -o "$2.o" "$1" &&
-    "$rgblink" -o "$2" "$2.o" &&
+    "$rgblink" -n "${2%.gb}.rgblink.sym" -o "$2" "$2.o" &&
     truncate -s "$size" "$2"
 }
 syntaxes=(gas sdas)
@@ -107,12 +107,31 @@ for program in "${built[@]}"; do
   name=${program%%.gb:*}
   size=$(stat -c %s "$name.gb")
   for syntax in "${syntaxes[@]}"; do
-    "$cli" --quiet --trace --syntax "$syntax" "$name.gb" "$name-$syntax.asm" &&
+    "$cli" --quiet --trace --syntax "$syntax" --write-sym "$name-$syntax.out.sym" \
+      "$name.gb" "$name-$syntax.asm" &&
       "rebuild_$syntax" "$name-$syntax.asm" "$name-$syntax.gb"
     check "the traced $syntax source of $name rebuilds it byte for byte" \
       cmp -s "$name.gb" "$name-$syntax.gb"
   done
 done
+
+# The .sym rgblink writes for a traced source names what --write-sym of
+# that run names: the labels of code copied to RAM where it runs, by the
+# names of the source's LOAD blocks. The listing's and the other syntaxes'
+# written .sym name the same places alike: a debugger wants the label
+# where the code runs, whichever output the run wrote.
+if [[ " ${syntaxes[*]} " == *" rgbds "* ]]; then
+  for program in "${built[@]}"; do
+    name=${program%%.gb:*}
+    check "$name: rgblink's .sym names what --write-sym names: $(diff <(sym_places "$name-rgbds.out.sym") <(sym_places "$name-rgbds.rgblink.sym") | head -5 | tr '\n' ' ')" \
+      cmp -s <(sym_places "$name-rgbds.out.sym") <(sym_places "$name-rgbds.rgblink.sym")
+    "$cli" --quiet --trace --write-sym "$name-listing.out.sym" "$name.gb" "$name.lst"
+    for output in listing gas sdas; do
+      check "$name: the $output's written .sym names what the RGBDS source's does: $(diff "$name-$output.out.sym" "$name-rgbds.out.sym" | head -5 | tr '\n' ' ')" \
+        cmp -s "$name-$output.out.sym" "$name-rgbds.out.sym"
+    done
+  done
+fi
 
 # The entry's jp names its target: the label moved past the instruction
 # that follows it (ld sp,nnnn, three bytes), the rebuilt entry jumps there,
