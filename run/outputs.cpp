@@ -79,6 +79,7 @@ ByteBits TraceAndReport(FileWindows& windows, const SymbolTable& names, RunResul
   for (const TraceFinding& finding : trace.findings) {
     report.warnings.push_back(DescribeFinding(finding, rom.bytes()));
   }
+  rom.CheckStillWhole();
   report.summary = DescribeTraceSummary(trace);
   places = PlacesOf(trace);
   return std::move(trace.code_map).TakeCode();

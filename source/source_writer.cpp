@@ -122,14 +122,15 @@ class LabelFinder {
   }
   void WindowEnd() {}
 
-  // Puts the targets in bank 00 into the map; once the part of bank 00 is
-  // walked.
-  void JoinBank0Targets() const {
+  // Puts the targets in other parts (bank 00's) into the map; once every
+  // part is walked.
+  void JoinOtherPartsTargets() const {
     const std::int64_t end = bank0_targets_.size();
     for (std::int64_t at = bank0_targets_.FindSet(0, end); at < end;
          at = bank0_targets_.FindSet(at + 1, end)) {
       map_.MarkJumpTarget(at);
     }
+    for (const std::int64_t offset : other_part_targets_) map_.MarkJumpTarget(offset);
     // A vector an rst reaches gets its label line too, so that the .sym an
     // assembler writes for the source names what the written .sym names.
     for (std::uint64_t rest = vectors_; rest != 0; rest &= rest - 1) {
@@ -142,12 +143,17 @@ class LabelFinder {
   const std::vector<std::int64_t>& RamOnlyTargets() const { return ram_only_targets_; }
 
  private:
+  // A target in another part waits until every part is walked: its bits
+  // lie in words another thread writes. Those are bank 00's, and, rarely,
+  // code copied to RAM from another bank or a jump table's word into it.
   void Mark(std::int64_t offset) {
     if (offset < 0 || offset >= map_.length()) return;
-    if (offset >= part_.first) {
+    if (offset >= part_.first && offset < part_.end) {
       map_.MarkJumpTarget(offset);
-    } else {
+    } else if (offset < bank0_targets_.size()) {
       bank0_targets_.Set(offset);
+    } else {
+      other_part_targets_.push_back(offset);
     }
   }
 
@@ -158,6 +164,7 @@ class LabelFinder {
   bool assembled_in_ram_;
   std::uint64_t vectors_ = 0;
   std::vector<std::int64_t> ram_only_targets_;
+  std::vector<std::int64_t> other_part_targets_;
 };
 
 // The bytes of a part of the ROM for the header's comments: the header's
@@ -227,7 +234,7 @@ void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* 
     if (failure) std::rethrow_exception(failure);
   }
   for (const LabelFinder& finder : finders) {
-    finder.JoinBank0Targets();
+    finder.JoinOtherPartsTargets();
     for (const std::int64_t target : finder.RamOnlyTargets()) {
       if (map.IsInstructionStart(target)) ram_only_targets.push_back(target);
     }

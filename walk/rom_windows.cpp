@@ -55,11 +55,6 @@ const std::uint8_t* FileWindows::Map() const {
   void* bytes = ::mmap(nullptr, static_cast<std::size_t>(length_), PROT_READ,
                        MAP_PRIVATE | MAP_POPULATE, fd_, 0);
   if (bytes == MAP_FAILED) return nullptr;
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0 || status.st_size < length_) {
-    ::munmap(bytes, static_cast<std::size_t>(length_));
-    ThrowShorter();
-  }
   return static_cast<const std::uint8_t*>(bytes);
 }
 
@@ -70,14 +65,33 @@ void FileWindows::ThrowShorter() const {
 // The file's own pages where it can be mapped: no copy, and none of the
 // page faults of memory of its own.
 RomInMemory::RomInMemory(FileWindows& windows)
-    : length_(static_cast<std::size_t>(windows.length())), mapped_(windows.Map()) {
-  if (mapped_ != nullptr || length_ == 0) return;
+    : windows_(windows), length_(static_cast<std::size_t>(windows.length())),
+      mapped_(windows.Map()) {
+  if (mapped_ != nullptr) {
+    // Guarded first, then the length looked at: a file cut short from then
+    // on is seen by the guard, one cut before by its size.
+    guard_.emplace(mapped_, length_);
+    struct stat status {};
+    const bool whole = ::fstat(windows.fd_, &status) == 0 &&
+                       status.st_size >= static_cast<std::int64_t>(length_);
+    if (whole && guard_->watching()) return;
+    guard_.reset();
+    ::munmap(const_cast<std::uint8_t*>(mapped_), length_);
+    mapped_ = nullptr;
+    if (!whole) windows.ThrowShorter();
+  }
+  if (length_ == 0) return;
   read_ = std::make_unique_for_overwrite<std::uint8_t[]>(length_);
   windows.Read(0, read_.get(), length_);
 }
 
 RomInMemory::~RomInMemory() {
+  guard_.reset();
   if (mapped_ != nullptr) ::munmap(const_cast<std::uint8_t*>(mapped_), length_);
+}
+
+void RomInMemory::CheckStillWhole() const {
+  if (guard_ && guard_->FileShrank()) windows_.ThrowShorter();
 }
 
 }  // namespace gbtrox

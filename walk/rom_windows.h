@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "decoder/bank_address.h"
+#include "walk/mapped_file_guard.h"
 
 namespace gbtrox {
 
@@ -59,11 +61,11 @@ class FileWindows {
   void Read(std::int64_t offset, std::uint8_t* bytes, std::size_t count) const;
 
   // The whole file mapped read-only into memory, its pages read at once;
-  // null when it cannot be mapped (or is empty). A file that became shorter
-  // is thrown as RunFailure.
+  // null when it cannot be mapped (or is empty).
   const std::uint8_t* Map() const;
 
  private:
+  friend class RomInMemory;
   [[noreturn]] void ThrowShorter() const;
 
   int fd_;
@@ -74,7 +76,9 @@ class FileWindows {
 };
 
 // The whole ROM in memory for the tracer, which goes where the program
-// goes: the file mapped, or else read through the windows' file.
+// goes: the file mapped, or else read through the windows' file. Pages
+// that another program cuts from the file while it is mapped read as zeros
+// (MappedFileGuard); once done with the bytes, CheckStillWhole says so.
 class RomInMemory {
  public:
   explicit RomInMemory(FileWindows& windows);
@@ -86,9 +90,15 @@ class RomInMemory {
     return {mapped_ != nullptr ? mapped_ : read_.get(), length_};
   }
 
+  // Throws the windows' RunFailure for a file that became shorter while it
+  // was read, where the bytes read from the mapping were not all the file's.
+  void CheckStillWhole() const;
+
  private:
+  const FileWindows& windows_;
   std::size_t length_;
   const std::uint8_t* mapped_;
+  std::optional<MappedFileGuard> guard_;
   std::unique_ptr<std::uint8_t[]> read_;
 };
 
