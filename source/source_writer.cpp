@@ -269,10 +269,23 @@ struct Piece {
   }
 };
 
+// The line of an instruction whose operand is a number in hexadecimal, or
+// that has none: its text up to the digits, with the prefixes, then the
+// digits, then the rest. Every such line is made one way, without a branch
+// on the opcode's form, which in code the predictor cannot guess (any byte
+// may follow any other) costs more than the moves themselves.
+struct PlainLine {
+  Piece lead;
+  Piece after;
+  std::uint8_t digits = 0;         // 0, 2 or 4
+  bool high_page = false;          // the digits are FF00 plus the byte
+  bool plain = false;              // false: written by WithOperand or Stop
+};
+
 // What the dialect writes before and after each opcode's operand, and its
 // prefixes: the instruction's line is made with fixed-size moves.
 struct Spellings {
-  explicit Spellings(const Dialect& dialect)
+  Spellings(const Dialect& dialect, bool names_operands)
       : hex_prefix(dialect.hex_prefix),
         immediate_prefix(dialect.immediate_prefix),
         offset_plus(dialect.offset_plus),
@@ -287,9 +300,48 @@ struct Spellings {
         after[opcode] = Piece(row.after.view());
       }
       cb[opcode] = Piece("\t", dialect.cb[opcode].view());
+      plain[opcode] = MakePlainLine(dialect, row, names_operands);
     }
   }
 
+  // The plain line of an opcode, where its operand is only ever digits
+  // (with names, addresses may be names) and its pieces fit.
+  static PlainLine MakePlainLine(const Dialect& dialect, const SourceSyntax& row,
+                                 bool names_operands) {
+    PlainLine line;
+    std::string lead = "\t" + std::string(row.before.view());
+    switch (row.operand) {
+      case SourceOperand::None:
+        lead += row.after.view();
+        break;
+      case SourceOperand::Imm8:
+      case SourceOperand::Imm16:
+        lead += std::string(dialect.immediate_prefix) + std::string(dialect.hex_prefix);
+        line.digits = row.operand == SourceOperand::Imm8 ? 2 : 4;
+        break;
+      case SourceOperand::Address16:
+        if (names_operands) return line;
+        lead += dialect.hex_prefix;
+        line.digits = 4;
+        break;
+      case SourceOperand::HighPage8:
+        if (names_operands) return line;
+        lead += dialect.hex_prefix;
+        line.high_page = dialect.high_page_whole_address;
+        line.digits = line.high_page ? 4 : 2;
+        break;
+      default:
+        return line;
+    }
+    const std::string_view after = row.operand == SourceOperand::None ? "" : row.after.view();
+    if (lead.size() > Piece::kCapacity || after.size() > Piece::kCapacity) return line;
+    line.lead = Piece(lead);
+    line.after = Piece(after);
+    line.plain = true;
+    return line;
+  }
+
+  std::array<PlainLine, 0x100> plain;
   std::array<SourceOperand, 0x100> operand;
   // A tab, the mnemonic and any operand text before the value; the whole
   // instruction where it has no value.
@@ -315,7 +367,7 @@ class Writer {
         constants_(constants),
         options_(options),
         dialect_(*options.dialect),
-        spellings_(dialect_),
+        spellings_(dialect_, options.symbols != nullptr),
         lines_(out) {}
 
   void Opening();
@@ -332,12 +384,12 @@ class Writer {
       RunInRam(instruction);
       return;
     }
-    const SourceOperand kind = spellings_.operand[instruction.opcode];
+    const PlainLine& plain = spellings_.plain[instruction.opcode];
     char* const start = lines_.Begin();
     char* line;
-    if (kind == SourceOperand::None) [[likely]] {
-      line = spellings_.before[instruction.opcode].CopyTo(start);
-    } else if (kind == SourceOperand::Stop) [[unlikely]] {
+    if (plain.plain) [[likely]] {
+      line = PlainText(plain, instruction, start);
+    } else if (spellings_.operand[instruction.opcode] == SourceOperand::Stop) [[unlikely]] {
       Stop(instruction);
       return;
     } else {
@@ -364,6 +416,18 @@ class Writer {
     }
     std::memcpy(out, kHexPairs[value & 0xFF].data(), 2);
     return out + 2;
+  }
+  // The two bytes after the opcode are read whatever its length: a
+  // window holds the bytes an instruction begun in it can reach.
+  GBTROX_ALWAYS_INLINE static char* PlainText(const PlainLine& plain,
+                                              const InstructionRecord& instruction,
+                                              char* __restrict out) {
+    out = plain.lead.CopyTo(out);
+    const std::uint8_t low = instruction.Byte(1);
+    const std::uint8_t high = plain.high_page ? std::uint8_t{0xFF} : instruction.Byte(2);
+    std::memcpy(out, kHexPairs[plain.digits == 4 ? high : low].data(), 2);
+    std::memcpy(out + 2, kHexPairs[low].data(), 2);
+    return plain.after.CopyTo(out + plain.digits);
   }
   char* JumpOperand(char* out, std::int64_t offset, const InstructionFields& fields) const;
   char* HighPage(char* out, std::uint32_t offset) const;
