@@ -78,24 +78,25 @@ std::int64_t WalkForSource(FileWindows& windows, const ByteBits* code, const Tra
   return WalkRom<kSourceWalk>(windows, map, labels, writer, progress, stop, range);
 }
 
-// The label pass over a part of the ROM: every instruction start, and
-// where each instruction's label stands (LabelTargetOf). A jump reaches its
-// own bank or bank 00, so a part without bank 00 keeps the targets there
-// (and the rst vectors) apart, for them to be joined with the others' once
-// every part is walked.
+// The label pass over parts of the ROM, one window at a time: every
+// instruction start, and where each instruction's label stands
+// (LabelTargetOf). A jump reaches its own bank or bank 00, so the targets
+// outside the window walked (bank 00's, and the rst vectors) are kept
+// apart, for them to be joined with the others' once every part is walked.
 // With in_ram, the code copied to RAM that runs there as one block: jumps
 // to it are labels there too, of the source where it assembles the block
 // at its RAM address (assembled_in_ram), else of the written .sym only,
 // kept apart (RamOnlyTargets). The words of a jump table lead to labels.
 class LabelFinder {
  public:
-  LabelFinder(LabelMap& map, const WalkRange& part, const TracedPlaces* in_ram,
-              bool assembled_in_ram)
+  LabelFinder(LabelMap& map, const TracedPlaces* in_ram, bool assembled_in_ram)
       : map_(map),
-        part_(part),
-        bank0_targets_(part.first == 0 ? 0 : kBankSize),
+        bank0_targets_(kBankSize),
         in_ram_(in_ram),
         assembled_in_ram_(assembled_in_ram) {}
+
+  // The part walked next, whose bits of the map are this finder's alone.
+  void WalkPart(const WalkRange& part) { part_ = part; }
 
   void BankStart(std::uint32_t) {}
   void Label(const LabelRecord&, std::int64_t) {}
@@ -144,8 +145,9 @@ class LabelFinder {
 
  private:
   // A target in another part waits until every part is walked: its bits
-  // lie in words another thread writes. Those are bank 00's, and, rarely,
-  // code copied to RAM from another bank or a jump table's word into it.
+  // lie in words another thread may write. Those are bank 00's, and,
+  // rarely, code copied to RAM from another bank or a jump table's word
+  // into it.
   void Mark(std::int64_t offset) {
     if (offset < 0 || offset >= map_.length()) return;
     if (offset >= part_.first && offset < part_.end) {
@@ -158,7 +160,7 @@ class LabelFinder {
   }
 
   LabelMap& map_;
-  WalkRange part_;
+  WalkRange part_{0, 0};
   ByteBits bank0_targets_;
   const TracedPlaces* in_ram_;
   bool assembled_in_ram_;
@@ -167,20 +169,13 @@ class LabelFinder {
   std::vector<std::int64_t> other_part_targets_;
 };
 
-// The bytes of a part of the ROM for the header's comments: the header's
-// own, and the global checksum's sum over the whole ROM.
-void ReadHeaderPart(FileWindows& windows, const WalkRange& part, CartridgeHeader& header) {
-  for (std::int64_t offset = part.first; offset < part.end; offset += kWindowSize) {
-    const RomWindow window = windows.At(offset);
-    header.Read(offset, {window.bytes, static_cast<std::size_t>(
-                                           std::min(kWindowSize, part.end - offset))});
-  }
-}
-
-// The label pass and the reading of the header, their parts done at once
-// on up to kLabelPassThreads threads: every bank begins afresh, so the
-// parts of a ROM are independent, and the instruction starts of each lie in
-// words of bits of its own.
+// The label pass and the reading of the header (its own bytes, and the
+// global checksum's sum over the whole ROM), done at once on up to
+// kLabelPassThreads threads: every bank begins afresh, so the windows of a
+// ROM are independent, and the instruction starts of each lie in words of
+// bits of its own. Each thread takes the next window not yet taken, so
+// that one that starts late or runs slowly on a busy machine holds up the
+// others no longer than one window takes.
 constexpr unsigned kLabelPassThreads = 4;
 
 // The labels of code run in RAM that the source does not assemble there
@@ -190,45 +185,50 @@ void FindLabels(FileWindows& windows, const ByteBits* code, const TracedPlaces* 
                 CartridgeHeader& header) {
   const std::int64_t length = windows.length();
   const std::int64_t windows_count = (length + kWindowSize - 1) / kWindowSize;
-  const unsigned wanted = std::min<unsigned>(
+  const unsigned threads = std::min<unsigned>(
       {kLabelPassThreads, std::max(1u, std::thread::hardware_concurrency()),
        static_cast<unsigned>(std::max<std::int64_t>(1, windows_count / 4))});
-  const std::int64_t per_part = (windows_count + wanted - 1) / wanted * kWindowSize;
-  std::vector<WalkRange> parts;
-  for (std::int64_t first = 0; first < length; first += per_part) {
-    parts.push_back({first, std::min(length, first + per_part)});
-  }
-  if (parts.empty()) parts.push_back({0, 0});
   std::vector<LabelFinder> finders;
-  for (const WalkRange& part : parts) finders.emplace_back(map, part, places, assembled_in_ram);
-  std::vector<CartridgeHeader> headers(parts.size());
-  std::vector<std::exception_ptr> failures(parts.size());
+  for (unsigned i = 0; i < threads; ++i) finders.emplace_back(map, places, assembled_in_ram);
+  std::vector<CartridgeHeader> headers(threads);
+  std::vector<std::exception_ptr> failures(threads);
+  std::atomic<std::int64_t> next_window{0};
   const bool whole_header = length >= kHeaderEnd;
-  const auto walk_part = [&](std::size_t i, FileWindows& part_windows) {
+  const auto walk_windows = [&](std::size_t i, FileWindows& part_windows) {
     try {
-      NoLabels none;
-      WalkForSource(part_windows, code, places, none, finders[i], nullptr, nullptr, parts[i]);
-      if (whole_header) ReadHeaderPart(part_windows, parts[i], headers[i]);
+      for (std::int64_t window = next_window.fetch_add(1, std::memory_order_relaxed);
+           window < windows_count; window = next_window.fetch_add(1, std::memory_order_relaxed)) {
+        const std::int64_t first = window * kWindowSize;
+        const WalkRange part{first, std::min(length, first + kWindowSize)};
+        NoLabels none;
+        finders[i].WalkPart(part);
+        WalkForSource(part_windows, code, places, none, finders[i], nullptr, nullptr, part);
+        if (whole_header) {
+          const RomWindow bytes = part_windows.At(first);  // the one just walked: no read
+          headers[i].Read(first, {bytes.bytes, static_cast<std::size_t>(part.end - first)});
+        }
+      }
     } catch (...) {
       failures[i] = std::current_exception();
+      next_window.store(windows_count, std::memory_order_relaxed);  // the others stop too
     }
   };
   std::vector<FileWindows> part_windows;
-  part_windows.reserve(parts.size());
-  for (std::size_t i = 1; i < parts.size(); ++i) part_windows.push_back(windows.Another());
+  part_windows.reserve(threads - 1);
+  for (unsigned i = 1; i < threads; ++i) part_windows.push_back(windows.Another());
   {
     // The walk needs little of a stack; many runs at once each take these.
     constexpr std::size_t kStack = 256 * 1024;
     std::vector<std::unique_ptr<SizedThread>> helpers;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
+    for (unsigned i = 1; i < threads; ++i) {
       try {
         helpers.push_back(std::make_unique<SizedThread>(
-            kStack, [&walk_part, &part_windows, i] { walk_part(i, part_windows[i - 1]); }));
+            kStack, [&walk_windows, &part_windows, i] { walk_windows(i, part_windows[i - 1]); }));
       } catch (const std::system_error&) {
-        walk_part(i, part_windows[i - 1]);  // no thread to be had: this one walks it
+        break;  // no thread to be had: the ones there are take its windows
       }
     }
-    walk_part(0, windows);
+    walk_windows(0, windows);
   }  // joins the helpers
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
