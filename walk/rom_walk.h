@@ -241,6 +241,11 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return offset;
     const RomWindow window = windows.At(offset);
     const std::int64_t window_end = std::min(window.offset() + kWindowSize, range.end);
+    // The opcode is read by its offset from the window's start, kept in
+    // registers: the next instruction's offset waits on this read, each
+    // step of it costs every instruction of the ROM.
+    const std::uint8_t* const window_bytes = window.bytes;
+    const std::int64_t window_start = window.offset();
     while (offset < window_end) {
       // The stretch the next run of code or data may fill.
       std::int64_t stretch_end = window_end;
@@ -262,7 +267,7 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
       }
       const std::int64_t code_end = map.CodeEnd(offset, stretch_end);
       while (offset < code_end) {
-        const std::uint8_t opcode = window.ReadRomByte(offset + 1);
+        const std::uint8_t opcode = window_bytes[offset - window_start];
         const std::uint8_t size =
             kRules.undefined_as_data ? detail::kDefinedLengths[opcode] : detail::kLengths[opcode];
         if constexpr (kRules.undefined_as_data) {
