@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "app/stop_signals.h"
+
 namespace gbtrox::cli {
 
 namespace {
@@ -19,24 +21,10 @@ extern "C" void OnStopSignal(int signal) {
   stop_requested.store(true, std::memory_order_release);  // the number is seen with the flag
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 }  // namespace
 
 void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  // No SA_RESTART: a read that waits on a stream returns EINTR and the run
-  // looks at the flag. SA_RESETHAND: the second signal is not caught.
-  action.sa_flags = SA_RESETHAND;
-  sigfillset(&action.sa_mask);
-  for (const int signal : kStopSignals) {
-    struct sigaction before {};
-    // A signal ignored by whoever started the program stays ignored
-    // (nohup, a shell's background job).
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
+  InstallStopHandler(OnStopSignal);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_DFL);
 }
@@ -48,13 +36,6 @@ int StopSignal() {
   return stop_signal.load(std::memory_order_relaxed);
 }
 
-const char* SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "a signal";
-  }
-}
+const char* SignalName(int signal) { return StopSignalNameOf(signal); }
 
 }  // namespace gbtrox::cli

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "app/stop_signals.h"
+
 namespace gbtrox::gui {
 
 namespace {
@@ -23,34 +25,15 @@ extern "C" void OnStopSignal(int signal) {
   g_stop->requested.store(true, std::memory_order_relaxed);
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 }  // namespace
 
 void InstallStopSignals(window::RunStop* stop) {
   g_stop = stop;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  // SA_RESETHAND: a second signal is not caught. No SA_RESTART: a write
-  // that waits returns, and the run looks at the request.
-  action.sa_flags = SA_RESETHAND;
-  sigfillset(&action.sa_mask);
-  for (const int signal : kStopSignals) {
-    struct sigaction before {};
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
+  InstallStopHandler(OnStopSignal);
 }
 
 int StopSignal() { return g_signal; }
 
-const char* StopSignalName() {
-  switch (g_signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "a signal";
-  }
-}
+const char* StopSignalName() { return StopSignalNameOf(g_signal); }
 
 }  // namespace gbtrox::gui
