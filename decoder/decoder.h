@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decoder/always_inline.h"
 #include "decoder/hex_text.h"
 #include "decoder/opcode_entry.h"
 #include "decoder/tables.h"
@@ -71,12 +72,6 @@ void DecodeSpecialForm(Rom& rom, std::int64_t position, const OpcodeEntry& entry
 }
 
 }  // namespace detail
-
-#if defined(__GNUC__)
-#define GBTROX_ALWAYS_INLINE [[gnu::always_inline]]
-#else
-#define GBTROX_ALWAYS_INLINE
-#endif
 
 // Decodes the instruction at position, reading its bytes through
 // rom.ReadRomByte and never outside position .. position + 2.

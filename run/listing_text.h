@@ -33,30 +33,56 @@ constexpr bool CanBeNamed(OperandKind kind) {
          kind == OperandKind::Vector;
 }
 
-// The target such an operand uses, as the instruction at its offset with
-// its bytes reaches it: a jr's as the CPU address it lands on (the program
-// counter wraps round), found where a jp to that address would find it.
-inline ResolvedAddress OperandTarget(const InstructionRecord& instruction,
-                                     std::int64_t rom_length) {
-  const std::int64_t offset = instruction.offset();
-  const std::uint8_t low = instruction.Byte(1);
-  switch (instruction.record().Operand) {
-    case OperandKind::Relative8: {
-      const std::uint32_t landing =
-          (BankAddressOf(offset).address + 2u + static_cast<std::int8_t>(low)) & 0xFFFFu;
-      return ResolveCpuAddress(offset, landing, rom_length);
+namespace detail {
+
+// How an operand's CPU address is made from the instruction's place and
+// bytes, as masks over the parts of the sum: a jr's program counter after
+// it plus its signed byte, a 16-bit operand's two bytes, the high page's
+// FF00 plus its byte, an rst's vector. Made without a branch on the
+// operand's kind, which in code the predictor cannot guess.
+struct OperandSum {
+  std::uint16_t constant = 0;
+  std::uint16_t next_pc = 0;
+  std::uint16_t signed_low = 0;
+  std::uint16_t low = 0;
+  std::uint16_t high = 0;
+};
+
+consteval std::array<OperandSum, 256> MakeOperandSums() {
+  std::array<OperandSum, 256> sums{};
+  for (std::size_t opcode = 0; opcode < sums.size(); ++opcode) {
+    switch (PrimaryTable[opcode].Operand) {
+      case OperandKind::Relative8: sums[opcode] = {0, 0xFFFF, 0xFFFF, 0, 0}; break;
+      case OperandKind::Jump16:
+      case OperandKind::Address16: sums[opcode] = {0, 0, 0, 0xFFFF, 0xFFFF}; break;
+      case OperandKind::HighPage8: sums[opcode] = {0xFF00, 0, 0, 0xFFFF, 0}; break;
+      case OperandKind::Vector: sums[opcode] = {PrimaryTable[opcode].Vector, 0, 0, 0, 0}; break;
+      default: break;
     }
-    case OperandKind::Jump16:
-    case OperandKind::Address16:
-      return ResolveCpuAddress(offset, low | (std::uint32_t{instruction.Byte(2)} << 8),
-                               rom_length);
-    case OperandKind::HighPage8:
-      return {ResolvedAddress::Memory, 0xFF00 + std::int64_t{low}};
-    case OperandKind::Vector:
-      return {ResolvedAddress::Rom, instruction.record().Vector};
-    default:
-      return {};
   }
+  return sums;
+}
+
+inline constexpr std::array<OperandSum, 256> kOperandSums = MakeOperandSums();
+
+}  // namespace detail
+
+// The target such an operand uses (CanBeNamed), as the instruction at its
+// offset with its bytes reaches it: a jr's as the CPU address it lands on
+// (the program counter wraps round), found where a jp to that address
+// would find it.
+GBTROX_ALWAYS_INLINE inline ResolvedAddress OperandTarget(const InstructionRecord& instruction,
+                                                          std::int64_t rom_length) {
+  const detail::OperandSum& sum = detail::kOperandSums[instruction.opcode];
+  const std::int64_t offset = instruction.offset();
+  const std::uint32_t low = instruction.Byte(1);
+  const std::uint32_t next_pc = BankAddressOf(offset).address + 2u;
+  const std::uint32_t signed_low = static_cast<std::uint32_t>(static_cast<std::int8_t>(low));
+  const std::uint32_t address =
+      (sum.constant + (next_pc & sum.next_pc) + (signed_low & sum.signed_low) + (low & sum.low) +
+       ((std::uint32_t{instruction.Byte(2)} << 8) & sum.high)) &
+      0xFFFFu;
+  return ResolveCpuAddress(offset, address, rom_length);
 }
 
 // A label line: "Name:" for a name at the instruction's first byte,
@@ -170,15 +196,20 @@ class NamedText {
     }
   }
 
+  // Most operands have no name, which two bits say: only a named one
+  // leaves the inline path.
   GBTROX_ALWAYS_INLINE char* Write(const InstructionRecord& instruction,
                                     char* __restrict out) const {
     if (!may_name_[instruction.opcode]) [[likely]] return unnamed_.Write(instruction, out);
-    return WriteNamed(instruction, out);
+    const ResolvedAddress target = OperandTarget(instruction, names_.rom_length());
+    if (!names_.MayHaveName(target)) [[likely]] return unnamed_.Write(instruction, out);
+    return WriteNamed(instruction, target, out);
   }
 
  private:
-  [[gnu::noinline]] char* WriteNamed(const InstructionRecord& instruction, char* out) const {
-    const std::string_view name = names_.NameFor(OperandTarget(instruction, names_.rom_length()));
+  [[gnu::noinline]] char* WriteNamed(const InstructionRecord& instruction,
+                                     const ResolvedAddress& target, char* out) const {
+    const std::string_view name = names_.NameFor(target);
     if (name.empty()) return unnamed_.Write(instruction, out);
     out = opcode_column_.WriteInstructionColumns(instruction.Decode(), out);
     if (!instructions_) return out;

@@ -176,7 +176,7 @@ class LabelFinder {
 // bits of its own. Each thread takes the next window not yet taken, so
 // that one that starts late or runs slowly on a busy machine holds up the
 // others no longer than one window takes.
-constexpr unsigned kLabelPassThreads = 4;
+constexpr unsigned kLabelPassThreads = 8;
 
 // The labels of code run in RAM that the source does not assemble there
 // (assembled_in_ram false) go to ram_only_targets, sorted, each once.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_bits.h"
+#include "decoder/always_inline.h"
 #include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
 #include "symbols/sym_file.h"
@@ -68,14 +69,17 @@ struct ResolvedAddress {
 // when it lies in a switched bank, or bank 01 when the ROM has no other
 // (32 KiB or less); from bank 00 into a larger ROM it is Unknown. 8000-FFFF
 // is Memory.
-inline ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
+GBTROX_ALWAYS_INLINE inline ResolvedAddress ResolveCpuAddress(std::int64_t instruction, std::uint32_t address,
                                          std::int64_t rom_length) {
-  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
-  if (address < 0x4000) return {ResolvedAddress::Rom, address};
+  // Chosen without branches: operands' addresses fall anywhere, which the
+  // predictor cannot guess.
   const std::int64_t bank = instruction / kRomBankSize;
-  if (bank >= 1) return {ResolvedAddress::Rom, bank * kRomBankSize + (address - 0x4000)};
-  if (rom_length <= 2 * kRomBankSize) return {ResolvedAddress::Rom, address};
-  return {};
+  const bool switched = address >= 0x4000;
+  const bool in_own_bank = switched && bank >= 1;
+  const bool known = !switched || bank >= 1 || rom_length <= 2 * kRomBankSize;
+  const std::int64_t rom = in_own_bank ? (bank - 1) * kRomBankSize + address : address;
+  if (address >= 0x8000) return {ResolvedAddress::Memory, address};
+  return {known ? ResolvedAddress::Rom : ResolvedAddress::Unknown, known ? rom : 0};
 }
 
 // Code the program copies from the ROM to RAM and runs there, as a written
@@ -152,6 +156,21 @@ class SymbolTable {
   std::string_view NameAtMemory(std::uint32_t address) const {
     if (address >= kMemoryFirst && !named_memory_.Test(address - kMemoryFirst)) return {};
     return FindNameAtMemory(address);
+  }
+  // False where NameFor surely finds none, by the same bits, without a
+  // search: most operands.
+  GBTROX_ALWAYS_INLINE bool MayHaveName(const ResolvedAddress& address) const {
+    if (address.kind == ResolvedAddress::Rom) {
+      const std::int64_t offset = address.value;
+      if (by_offset_.empty()) return false;
+      return offset < 0 || offset >= named_offsets_.size() ||
+             (named_chunks_.Test(offset / kChunk) && named_offsets_.Test(offset));
+    }
+    if (address.kind == ResolvedAddress::Memory) {
+      const auto memory = static_cast<std::uint32_t>(address.value);
+      return memory < kMemoryFirst || named_memory_.Test(memory - kMemoryFirst);
+    }
+    return false;
   }
   std::string_view NameFor(const ResolvedAddress& address) const {
     switch (address.kind) {

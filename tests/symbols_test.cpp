@@ -253,6 +253,40 @@ TEST(SymbolNamesTest, LabelsOfCodeRunInRamStandWhereItRunsSorted) {
             "01:D002 B00_D002\n");
 }
 
+// Where a CPU address an instruction uses lies, by the rule of the
+// cartridge's banks: 0000-3FFF bank 00, 4000-7FFF the instruction's own
+// switched bank (bank 01 from bank 00 in a ROM of 32 KiB or less, unknown
+// from bank 00 in a larger one), 8000-FFFF RAM and the registers.
+TEST(SymbolNamesTest, CpuAddressesResolveByTheBankOfTheInstruction) {
+  constexpr std::int64_t kBig = 0x80000;  // 512 KiB
+  struct Case {
+    std::int64_t instruction;
+    std::uint32_t address;
+    std::int64_t rom_length;
+    ResolvedAddress::Kind kind;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {0x0150, 0x0038, kBig, ResolvedAddress::Rom, 0x0038},
+      {0x14000, 0x3FFF, kBig, ResolvedAddress::Rom, 0x3FFF},
+      {0x14000, 0x4000, kBig, ResolvedAddress::Rom, 0x14000},
+      {0x17FFF, 0x7FFF, kBig, ResolvedAddress::Rom, 0x17FFF},
+      {0x7C123, 0x5678, kBig, ResolvedAddress::Rom, 0x7D678},
+      {0x4000, 0x4ABC, kBig, ResolvedAddress::Rom, 0x4ABC},
+      {0x0150, 0x4ABC, kBig, ResolvedAddress::Unknown, 0},
+      {0x0150, 0x4ABC, 0x8000, ResolvedAddress::Rom, 0x4ABC},
+      {0x0150, 0x7FFF, 0x4000, ResolvedAddress::Rom, 0x7FFF},
+      {0x0150, 0x8000, kBig, ResolvedAddress::Memory, 0x8000},
+      {0x14000, 0xC123, kBig, ResolvedAddress::Memory, 0xC123},
+      {0x0150, 0xFFFF, 0x8000, ResolvedAddress::Memory, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    const ResolvedAddress resolved = ResolveCpuAddress(c.instruction, c.address, c.rom_length);
+    EXPECT_EQ(resolved.kind, c.kind) << std::hex << c.instruction << " " << c.address;
+    EXPECT_EQ(resolved.value, c.value) << std::hex << c.instruction << " " << c.address;
+  }
+}
+
 TEST(HardwareRegistersTest, NamesFromTheHardwareDocumentation) {
   const struct {
     std::uint16_t address;
