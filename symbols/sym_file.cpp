@@ -1,9 +1,10 @@
 #include "symbols/sym_file.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "base/path_text.h"
 #include "decoder/hex_text.h"
+#include "symbols/name_index.h"
 
 namespace gbtrox {
 
@@ -47,16 +48,23 @@ bool IsNameCharacter(char c) {
          c == '@' || c == '#' || c == '$' || c == '.';
 }
 
-std::vector<std::string_view> SplitWords(std::string_view line) {
-  std::vector<std::string_view> words;
+// The first two words of a line (a place and a name; what follows them is
+// left alone), without a list of its own for every line.
+struct LeadingWords {
+  std::string_view words[2];
+  int count = 0;
+};
+
+LeadingWords FirstTwoWords(std::string_view line) {
+  LeadingWords leading;
   std::size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && leading.count < 2) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     const std::size_t start = i;
     while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i > start) leading.words[leading.count++] = line.substr(start, i - start);
   }
-  return words;
+  return leading;
 }
 
 bool IsBoot(std::string_view bank) {
@@ -83,21 +91,27 @@ class Parser {
  public:
   explicit Parser(std::string_view file_name) : file_name_(file_name) {}
 
+  // Room for this many names, taken at once.
+  void Expect(std::size_t lines) {
+    file_.names.reserve(lines);
+    lines_.Reserve(lines);
+  }
+
   void Line(std::string_view line, int number) {
     number_ = number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (const std::size_t comment = line.find(';'); comment != std::string_view::npos) {
       line = line.substr(0, comment);
     }
-    const std::vector<std::string_view> words = SplitWords(line);
-    if (words.empty()) return;
-    const std::string_view place_word = words[0];
-    if (words.size() == 1) {
+    const LeadingWords leading = FirstTwoWords(line);
+    if (leading.count == 0) return;
+    const std::string_view place_word = leading.words[0];
+    if (leading.count == 1) {
       Fail("no name after " + Quoted(place_word) + "; a line is \"BB:AAAA Name\"");
     }
     std::optional<SymPlace> place = ParsePlace(place_word);
     if (!place) return;  // the boot ROM's
-    const std::string_view name = words[1];
+    const std::string_view name = leading.words[1];
     for (const BlockMark& mark : kBlockMarks) {
       if (name.starts_with(mark.prefix)) {
         AddBlock(*place, mark.kind, name, name.substr(mark.prefix.size()));
@@ -176,14 +190,14 @@ class Parser {
       Fail("the name " + Quoted(full) + " is longer than " + std::to_string(kLongestName) +
            " characters");
     }
-    const auto [seen, added] = lines_.try_emplace(full, file_.names.size());
-    if (!added) {
-      const SymName& first = file_.names[seen->second];
+    if (const std::int64_t seen = lines_.Find(full); seen >= 0) {
+      const SymName& first = file_.names[static_cast<std::size_t>(seen)];
       if (first.place == place) return;  // the same entry twice
       Fail("the name " + Quoted(full) + " was already given another place on line " +
            std::to_string(first.line));
     }
     file_.names.push_back({place, std::move(full), number_});
+    lines_.Add(file_.names.size() - 1);
   }
 
   void CheckName(std::string_view name) const {
@@ -203,7 +217,11 @@ class Parser {
   int number_ = 0;
   SymFile file_;
   std::string scope_;
-  std::unordered_map<std::string, std::size_t> lines_;  // name -> index in file_.names
+  struct NameOfLine {
+    const std::vector<SymName>* names;
+    std::string_view operator()(std::size_t i) const { return (*names)[i].name; }
+  };
+  NameIndex<NameOfLine> lines_{NameOfLine{&file_.names}};  // the names of file_.names
 };
 
 }  // namespace
@@ -251,6 +269,11 @@ SymFile ParseSymFile(std::string_view text, std::string_view file_name,
   Parser parser(file_name);
   // Editors on some systems begin a text file with a UTF-8 byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  // Room for the names of the lines there are, up to a bound: a file of
+  // blank lines reserves nothing it does not use.
+  constexpr std::size_t kNamesReservedAtMost = std::size_t{1} << 16;
+  parser.Expect(std::min(kNamesReservedAtMost,
+                         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
   int number = 0;
   while (!text.empty()) {
     if (stop != nullptr && number % 4096 == 0 && stop->load(std::memory_order_relaxed)) {

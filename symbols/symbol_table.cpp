@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <unordered_set>
 
 #include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
 #include "symbols/hardware_registers.h"
+#include "symbols/name_index.h"
 
 namespace gbtrox {
 
@@ -100,12 +100,19 @@ std::string PortableName(std::string_view name, const NameRules& rules) {
 SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length,
                          const NameRules& rules)
     : blocks_(file.blocks), rom_length_(rom_length) {
-  std::unordered_set<std::string> taken;
+  // The names given so far, each entry's.
+  struct NameOfEntry {
+    const std::vector<Entry>* entries;
+    std::string_view operator()(std::size_t i) const { return (*entries)[i].name; }
+  };
+  NameIndex<NameOfEntry> taken(NameOfEntry{&names_});
+  taken.Reserve(file.names.size());
+  names_.reserve(file.names.size());
   for (const SymName& name : file.names) {
     Entry entry{name.place, PortableName(name.name, rules), -1, file.IsData(name)};
     // Two names of the file can meet in one portable form ("a@b", "a#b").
     // The one further down gets its place behind, within the longest name.
-    if (!taken.insert(entry.name).second) {
+    if (taken.Find(entry.name) >= 0) {
       const std::string base = entry.name;
       std::string place(1, '_');
       place += HexText(name.place.WrittenBank(), 2);
@@ -114,22 +121,27 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
       for (int n = 1;; ++n) {
         const std::string suffix = n == 1 ? place : place + "_" + std::to_string(n);
         entry.name = base.substr(0, kLongestPortableName - suffix.size()) + suffix;
-        if (taken.insert(entry.name).second) break;
+        if (taken.Find(entry.name) < 0) break;
       }
     }
     if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
     names_.push_back(std::move(entry));
+    taken.Add(names_.size() - 1);
   }
+  // Sorted by their keys beside them, the file's order kept among equal
+  // ones: the entries themselves lie too far apart to be looked up in each
+  // comparison of a large file.
+  std::vector<std::pair<std::int64_t, std::size_t>> offsets;
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (names_[i].rom_offset >= 0) {
-      by_offset_.push_back(i);
+      offsets.emplace_back(names_[i].rom_offset, i);
     } else if (names_[i].place.address >= 0x8000) {
       by_memory_.push_back(i);
     }
   }
-  std::stable_sort(by_offset_.begin(), by_offset_.end(), [this](std::size_t a, std::size_t b) {
-    return names_[a].rom_offset < names_[b].rom_offset;
-  });
+  std::sort(offsets.begin(), offsets.end());
+  by_offset_.reserve(offsets.size());
+  for (const auto& [offset, index] : offsets) by_offset_.push_back(index);
   std::stable_sort(by_memory_.begin(), by_memory_.end(), [this](std::size_t a, std::size_t b) {
     const SymPlace& pa = names_[a].place;
     const SymPlace& pb = names_[b].place;
@@ -152,7 +164,7 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
   if (hardware_names) {
     for (const HardwareRegister& reg : kHardwareRegisters) {
       std::string portable = PortableName(reg.name, rules);  // DIV is a keyword of rgbasm's
-      if (taken.contains(portable) || !NameAtMemory(reg.address).empty()) continue;
+      if (taken.Find(portable) >= 0 || !NameAtMemory(reg.address).empty()) continue;
       registers_.push_back({reg.address, std::move(portable)});
       named_memory_.Set(reg.address - kMemoryFirst);
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,6 +216,34 @@ TEST(SymbolNamesTest, TwoNamesOfOnePortableFormStayApart) {
   const SymbolTable table(ParseSymFile("00:0150 a@b\n00:0160 a#b\n", "x.sym"), false, 0x8000);
   EXPECT_EQ(table.NameAtRomOffset(0x150), "a_b");
   EXPECT_EQ(table.NameAtRomOffset(0x160), "a_b_00_0160");
+}
+
+// A file of thousands of names: each is still told from every other, a
+// repeated line is dropped, a name given a second place is an error naming
+// both lines, and names of one portable form stay apart.
+TEST(SymbolNamesTest, ThousandsOfNamesKeepTheRulesOfAFew) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "01:%04X n@%d\n01:%04X n#%d\n", 0x4000 + 2 * i, i,
+                  0x4001 + 2 * i, i);
+    text += line;
+  }
+  text += "01:4000 n@0\n";  // line 6001: the first line again
+  const SymFile file = ParseSymFile(text, "x.sym");
+  ASSERT_EQ(file.names.size(), 6000u);
+  const SymbolTable table(file, false, 0x8000);
+  EXPECT_EQ(table.NameAtRomOffset(0x4000), "n_0");
+  EXPECT_EQ(table.NameAtRomOffset(0x4001), "n_0_01_4001");
+  EXPECT_EQ(table.NameAtRomOffset(0x4000 + 2 * 2999), "n_2999");
+  EXPECT_EQ(table.NameAtRomOffset(0x4001 + 2 * 2999), "n_2999_01_576F");
+  try {
+    ParseSymFile(text + "02:4000 n#1234\n", "x.sym");
+    ADD_FAILURE() << "read without an error";
+  } catch (const SymError& error) {
+    EXPECT_STREQ(error.what(),
+                 "x.sym:6002: the name \"n#1234\" was already given another place on line 2470");
+  }
 }
 
 TEST(SymbolNamesTest, CodeEntriesAreTheNamesInTheRomNotMarkedAsData) {
