@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trace/cpu_state.h"
+#include "trace/linear_starts.h"
 #include "trace/path_model.h"
 #include "trace/rom_view.h"
 #include "trace/routine_facts.h"
@@ -236,7 +237,7 @@ class Tracer {
   // The straight-line reading of the ROM (linear_starts.h), once read, and
   // the bytes of straight code walked.
   static constexpr std::uint32_t kLinearFrom = 1u << 20;
-  ByteBits linear_starts_;
+  LinearReading linear_;
   std::uint64_t straight_walked_ = 0;
 };
 
