@@ -23,10 +23,6 @@ class ByteBits {
   void Set(std::int64_t index) {
     words_[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{1} << (index & 63);
   }
-  // Set(index) where value holds, without a branch.
-  void SetIf(std::int64_t index, bool value) {
-    words_[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{value} << (index & 63);
-  }
   void Clear(std::int64_t index) {
     words_[static_cast<std::size_t>(index >> 6)] &= ~(std::uint64_t{1} << (index & 63));
   }

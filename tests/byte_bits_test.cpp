@@ -66,7 +66,7 @@ TEST(LinearStarts, EachBankFromItsFirstByte) {
   std::copy(std::begin(start), std::end(start), rom.begin());  // ld bc ; nop ; ld a ; bit
   rom[0x3FFE] = 0x00;
   rom[0x3FFF] = 0x21;  // ld hl, cut by the bank's end
-  const ByteBits starts = LinearStarts(rom, {}).starts;
+  const ByteBits starts = LinearStarts(rom);
   for (const std::int64_t at : {0, 3, 4, 6, 8, 0x3FFE, 0x3FFF, 0x4000, 0x4001}) {
     EXPECT_TRUE(starts.Test(at)) << at;
   }
@@ -74,36 +74,25 @@ TEST(LinearStarts, EachBankFromItsFirstByte) {
 }
 
 // A ROM large enough to be read on several threads, against one reading
-// after another here; the starts of the flagged opcodes (jp, jr and ei
-// here) flagged too, and no other byte.
+// after another here.
 TEST(LinearStarts, ALargeRomReadInPartsAtOnce) {
   std::vector<std::uint8_t> rom((std::size_t{1} << 20) + 0x2345);
   std::mt19937 random(0x11AE);
   for (std::uint8_t& byte : rom) byte = static_cast<std::uint8_t>(random());
-  std::array<bool, 0x100> flags{};
-  flags[0xC3] = flags[0x18] = flags[0xFB] = true;
-  const LinearReading reading = LinearStarts(rom, flags);
+  const ByteBits starts = LinearStarts(rom);
   std::int64_t wrong = 0;
-  std::int64_t flagged = 0;
   for (std::size_t bank = 0; bank * 0x4000 < rom.size(); ++bank) {
     const std::size_t end = std::min(rom.size(), (bank + 1) * 0x4000);
     std::size_t next = bank * 0x4000;
     for (std::size_t at = bank * 0x4000; at < end; ++at) {
       const bool expected = at == next;
       if (expected) next += InstructionLength(rom[at]);
-      const bool expected_flag =
-          expected && (rom[at] == 0xC3 || rom[at] == 0x18 || rom[at] == 0xFB);
-      flagged += expected_flag;
-      const auto offset = static_cast<std::int64_t>(at);
-      if ((reading.starts.Test(offset) != expected ||
-           reading.flagged.Test(offset) != expected_flag) &&
-          wrong++ < 5) {
+      if (starts.Test(static_cast<std::int64_t>(at)) != expected && wrong++ < 5) {
         ADD_FAILURE() << "offset " << std::hex << at;
       }
     }
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(flagged, 1000);
 }
 
 }  // namespace

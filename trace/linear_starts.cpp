@@ -13,7 +13,7 @@ namespace gbtrox {
 
 namespace {
 
-constexpr unsigned kThreads = 8;
+constexpr unsigned kThreads = 4;
 // Below this a ROM is read on the caller's thread alone.
 constexpr std::size_t kThreadedFrom = std::size_t{1} << 20;
 // Banks read side by side, so that the processor follows several chains of
@@ -24,10 +24,8 @@ constexpr auto kBank = static_cast<std::uint32_t>(kBankSize);
 
 // Marks the starts of the banks from first_bank below end_bank, kSideBySide
 // at a time.
-void ReadBanks(std::span<const std::uint8_t> rom, const std::array<bool, 0x100>& flags,
-               std::uint32_t first_bank, std::uint32_t end_bank, LinearReading& reading) {
-  ByteBits& starts = reading.starts;
-  ByteBits& flagged = reading.flagged;
+void ReadBanks(std::span<const std::uint8_t> rom, std::uint32_t first_bank,
+               std::uint32_t end_bank, ByteBits& starts) {
   const auto& lengths = detail::kLengths;
   const auto size = static_cast<std::uint32_t>(rom.size());
   for (std::uint32_t bank = first_bank; bank < end_bank; bank += kSideBySide) {
@@ -43,29 +41,22 @@ void ReadBanks(std::span<const std::uint8_t> rom, const std::array<bool, 0x100>&
     if (count == kSideBySide) {
       for (bool inside = true; inside;) {
         for (std::uint32_t i = 0; i < kSideBySide; ++i) {
-          const std::uint8_t opcode = rom[at[i]];
           starts.Set(at[i]);
-          flagged.SetIf(at[i], flags[opcode]);
-          at[i] += lengths[opcode];
+          at[i] += lengths[rom[at[i]]];
           inside &= at[i] < end[i];
         }
       }
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-      for (; at[i] < end[i]; at[i] += lengths[rom[at[i]]]) {
-        starts.Set(at[i]);
-        flagged.SetIf(at[i], flags[rom[at[i]]]);
-      }
+      for (; at[i] < end[i]; at[i] += lengths[rom[at[i]]]) starts.Set(at[i]);
     }
   }
 }
 
 }  // namespace
 
-LinearReading LinearStarts(std::span<const std::uint8_t> rom,
-                           const std::array<bool, 0x100>& flagged) {
-  const auto size = static_cast<std::int64_t>(rom.size());
-  LinearReading reading{ByteBits(size), ByteBits(size)};
+ByteBits LinearStarts(std::span<const std::uint8_t> rom) {
+  ByteBits starts(static_cast<std::int64_t>(rom.size()));
   const auto banks = static_cast<std::uint32_t>((rom.size() + kBank - 1) / kBank);
   const unsigned parts = rom.size() < kThreadedFrom ? 1 : kThreads;
   const std::uint32_t per_part = (banks + parts - 1) / parts;
@@ -74,18 +65,16 @@ LinearReading LinearStarts(std::span<const std::uint8_t> rom,
     for (unsigned part = 1; part < parts; ++part) {
       const std::uint32_t first = std::min(banks, part * per_part);
       const std::uint32_t end = std::min(banks, first + per_part);
-      const auto read = [rom, &flagged, first, end, &reading] {
-        ReadBanks(rom, flagged, first, end, reading);
-      };
+      const auto read = [rom, first, end, &starts] { ReadBanks(rom, first, end, starts); };
       try {
         helpers.push_back(std::make_unique<SizedThread>(kStack, read));
       } catch (const std::system_error&) {
         read();  // no thread to be had: this one reads them
       }
     }
-    ReadBanks(rom, flagged, 0, std::min(banks, per_part), reading);
+    ReadBanks(rom, 0, std::min(banks, per_part), starts);
   }  // joins the helpers
-  return reading;
+  return starts;
 }
 
 }  // namespace gbtrox

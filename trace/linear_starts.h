@@ -5,7 +5,6 @@
 // the one before.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -13,17 +12,9 @@
 
 namespace gbtrox {
 
-// The starts, and those of them whose opcode `flagged` flags: where the
-// tracer must look at an instruction rather than pass over it.
-struct LinearReading {
-  ByteBits starts;
-  ByteBits flagged;
-};
-
-// Worked out on up to eight threads at once for a large ROM (the banks are
+// Worked out on up to four threads at once for a large ROM (the banks are
 // independent, and each lies in words of bits of its own), here where no
 // thread can be had.
-LinearReading LinearStarts(std::span<const std::uint8_t> rom,
-                           const std::array<bool, 0x100>& flagged);
+ByteBits LinearStarts(std::span<const std::uint8_t> rom);
 
 }  // namespace gbtrox

@@ -8,6 +8,7 @@
 #include "decoder/decoder.h"
 #include "decoder/tables.h"
 #include "trace/execute.h"
+#include "trace/linear_starts.h"
 
 namespace gbtrox {
 
@@ -113,17 +114,6 @@ consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
 }
 
 constexpr std::array<std::uint8_t, 0x100> kStraightSteps = MakeStraightSteps();
-
-// The opcodes the loop looks at; the others it passes over.
-consteval std::array<bool, 0x100> MakeLookedAt() {
-  std::array<bool, 0x100> looked_at{};
-  for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
-    looked_at[opcode] = kStraightSteps[opcode] - 1u >= kStraightLength;
-  }
-  return looked_at;
-}
-
-constexpr std::array<bool, 0x100> kLookedAt = MakeLookedAt();
 
 // Whether a checked instruction writes to IE or loads IE's address, or a
 // half of it, into a register: then the registers decide what it does to
@@ -412,14 +402,13 @@ void Tracer::QueueAhead() {
 // (WaitAhead's) are settled once the run is over, by the starts it marked:
 // every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
-  if (linear_.starts.size() == 0 && view_.size() >= kLinearFrom &&
+  if (linear_starts_.size() == 0 && view_.size() >= kLinearFrom &&
       straight_walked_ > view_.size() / 8) {
-    linear_ = LinearStarts(view_.rom(), kLookedAt);
+    linear_starts_ = LinearStarts(view_.rom());
   }
-  const bool linear_read = linear_.starts.size() != 0;
+  const bool linear_read = linear_starts_.size() != 0;
   const std::uint8_t* const rom = view_.rom().data();
-  const std::vector<std::uint64_t>& linear = linear_.starts.words();
-  const std::vector<std::uint64_t>& looked_at = linear_.flagged.words();
+  const std::vector<std::uint64_t>& linear = linear_starts_.words();
   const std::uint32_t first = walk.at.offset;
   StraightRun run{walk, first, static_cast<std::uint32_t>(worklist_.size()), 0};
   straight_targets_.clear();
@@ -441,22 +430,6 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
     std::uint64_t bits = linear[word] >> bit << bit;
     std::uint64_t starts = 0;
     while (bits != 0) {
-      // The plain starts before the next one to look at are taken at once
-      // where the free bytes reach past the last of them (and so past
-      // every one before it).
-      const std::uint64_t next_looked_at = looked_at[word] & bits;
-      const std::uint64_t plain = bits & ((next_looked_at & (~next_looked_at + 1)) - 1);
-      if (plain != 0) {
-        const std::uint32_t last =
-            (word << 6) + 63u - static_cast<std::uint32_t>(std::countl_zero(plain));
-        const std::uint32_t end = last + (kStraightSteps[rom[last]] & kStraightLength);
-        if (end < run.room) [[likely]] {
-          starts |= plain;
-          bits &= ~plain;
-          offset = end;
-          continue;
-        }
-      }
       const std::uint32_t at = (word << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
       // Plain steps are the lengths 1 to 3.
       const std::uint32_t step = kStraightSteps[rom[at]];

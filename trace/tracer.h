@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "trace/cpu_state.h"
-#include "trace/linear_starts.h"
 #include "trace/path_model.h"
 #include "trace/rom_view.h"
 #include "trace/routine_facts.h"
@@ -237,7 +236,7 @@ class Tracer {
   // The straight-line reading of the ROM (linear_starts.h), once read, and
   // the bytes of straight code walked.
   static constexpr std::uint32_t kLinearFrom = 1u << 20;
-  LinearReading linear_;
+  ByteBits linear_starts_;
   std::uint64_t straight_walked_ = 0;
 };
 
