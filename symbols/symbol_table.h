@@ -146,31 +146,22 @@ class SymbolTable {
   // The name an operand shows for an address; empty when it has none. Most
   // addresses have none, which a bit per place says at once.
   std::string_view NameAtRomOffset(std::int64_t offset) const {
-    if (by_offset_.empty()) return {};
-    if (offset >= 0 && offset < named_offsets_.size() &&
-        (!named_chunks_.Test(offset / kChunk) || !named_offsets_.Test(offset))) {
-      return {};
-    }
+    if (!MayBeNamedAtRomOffset(offset)) return {};
     return FindNameAtRomOffset(offset);
   }
   std::string_view NameAtMemory(std::uint32_t address) const {
-    if (address >= kMemoryFirst && !named_memory_.Test(address - kMemoryFirst)) return {};
+    if (!MayBeNamedAtMemory(address)) return {};
     return FindNameAtMemory(address);
   }
-  // False where NameFor surely finds none, by the same bits, without a
+  // False where NameFor surely finds none, by those bits alone, without a
   // search: most operands.
   GBTROX_ALWAYS_INLINE bool MayHaveName(const ResolvedAddress& address) const {
-    if (address.kind == ResolvedAddress::Rom) {
-      const std::int64_t offset = address.value;
-      if (by_offset_.empty()) return false;
-      return offset < 0 || offset >= named_offsets_.size() ||
-             (named_chunks_.Test(offset / kChunk) && named_offsets_.Test(offset));
+    switch (address.kind) {
+      case ResolvedAddress::Rom: return MayBeNamedAtRomOffset(address.value);
+      case ResolvedAddress::Memory:
+        return MayBeNamedAtMemory(static_cast<std::uint32_t>(address.value));
+      default: return false;
     }
-    if (address.kind == ResolvedAddress::Memory) {
-      const auto memory = static_cast<std::uint32_t>(address.value);
-      return memory < kMemoryFirst || named_memory_.Test(memory - kMemoryFirst);
-    }
-    return false;
   }
   std::string_view NameFor(const ResolvedAddress& address) const {
     switch (address.kind) {
@@ -197,6 +188,16 @@ class SymbolTable {
   // with a name: small enough to stay in the processor's cache, so that
   // most offsets are found unnamed there.
   static constexpr std::int64_t kChunk = 64;
+
+  // The bits: a place past the file's end is searched for.
+  GBTROX_ALWAYS_INLINE bool MayBeNamedAtRomOffset(std::int64_t offset) const {
+    if (by_offset_.empty()) return false;
+    return offset < 0 || offset >= named_offsets_.size() ||
+           (named_chunks_.Test(offset / kChunk) && named_offsets_.Test(offset));
+  }
+  GBTROX_ALWAYS_INLINE bool MayBeNamedAtMemory(std::uint32_t address) const {
+    return address < kMemoryFirst || named_memory_.Test(address - kMemoryFirst);
+  }
 
   std::string_view FindNameAtRomOffset(std::int64_t offset) const;
   std::string_view FindNameAtMemory(std::uint32_t address) const;
