@@ -45,13 +45,22 @@ OutputWriter::~OutputWriter() {
   writer_.reset();  // joins
 }
 
-void OutputWriter::Append(std::string_view text) {
+void OutputWriter::AppendLines(std::string_view text) {
   while (!text.empty()) {
-    if (cursor_ == limit_) HandOver();
-    const std::size_t n = std::min<std::size_t>(text.size(), limit_ - cursor_);
+    const auto room = static_cast<std::size_t>(limit_ - cursor_);
+    std::size_t n = text.size();
+    if (n > room) {
+      // Up to the last line end that fits; a line longer than a buffer
+      // (none is) would go out in pieces.
+      const void* line_end = ::memrchr(text.data(), '\n', room);
+      n = line_end == nullptr ? room
+                              : static_cast<std::size_t>(static_cast<const char*>(line_end) -
+                                                         text.data()) + 1;
+    }
     std::memcpy(cursor_, text.data(), n);
     cursor_ += n;
     text.remove_prefix(n);
+    if (!text.empty()) HandOver();
   }
 }
 

@@ -17,17 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/output_buffer.h"
 #include "base/sized_thread.h"
 
 namespace gbtrox {
 
-class OutputWriter {
+class OutputWriter final : public OutputBuffer {
  public:
   static constexpr std::size_t kBufferSize = 1024 * 1024;
-  // The room a writer may fill from a line's start, its line end included:
-  // more than the longest line of any output, with the slack of the
-  // fixed-size moves that write it.
-  static constexpr std::size_t kLineRoom = 256;
   // One being filled, one being written, one waiting: neither side then
   // waits for the other to wake up.
   static constexpr std::size_t kBufferCount = 3;
@@ -52,21 +49,13 @@ class OutputWriter {
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
-  // Where the next line goes. Lines may be written from there on, without
-  // a Commit in between, for as long as each one starts at or before
-  // LastLineStart(); then Commit the end of what was written.
-  char* Reserve() {
-    if (cursor_ > LastLineStart()) HandOver();
-    return cursor_;
-  }
-  char* LastLineStart() const { return limit_ - kLineRoom; }
-  void Commit(char* end) { cursor_ = end; }
-
-  void Append(std::string_view text);
+  // Whole lines, handed to the writer thread only at line ends, so that a
+  // write that fails leaves whole lines in the file (see CutToWholeLines).
+  void AppendLines(std::string_view text);
 
   // What is written from here on goes to the next target; what was written
   // before goes to the one before, whole.
-  void NextTarget();
+  void NextTarget() override;
 
   // From here on each buffer written to a regular file (the target given)
   // is sent on to the disk at once (without waiting for it), rather than
@@ -97,6 +86,7 @@ class OutputWriter {
     off_t written = 0;  // bytes the writer has put out, for the write-back
   };
 
+  void MakeRoom() override { HandOver(); }
   // Queues the filled buffer for the writer thread and continues in a free
   // one, waiting for the writer only when none is free.
   void HandOver();
@@ -110,8 +100,6 @@ class OutputWriter {
   std::size_t buffer_size_;
   Buffer buffers_[kBufferCount];
   Buffer* filling_;  // the buffer the lines go into
-  char* cursor_;
-  char* limit_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -132,16 +120,25 @@ class OutputWriter {
 enum class LineEnd : std::uint8_t { CrLf, Lf };
 
 // Lines written straight into the output buffers, in place: each begins
-// where Begin says, with OutputWriter::kLineRoom characters of room, and End
+// where Begin says, with OutputBuffer::kLineRoom characters of room, and End
 // puts its line end.
 template <LineEnd kEnd>
 class OutputLines {
  public:
-  explicit OutputLines(OutputWriter& out) : out_(out) { Refill(); }
+  // Lines into no buffer yet: Rebind gives them one.
+  OutputLines() = default;
+  explicit OutputLines(OutputBuffer& out) : out_(&out) { Refill(); }
+
+  // The lines from here on go into another buffer; those so far stay in
+  // the one before, which they were committed to.
+  void Rebind(OutputBuffer& out) {
+    out_ = &out;
+    Refill();
+  }
 
   [[gnu::always_inline]] char* Begin() {
     if (cursor_ > last_line_start_) [[unlikely]] {
-      out_.Commit(cursor_);
+      out_->Commit(cursor_);
       Refill();
     }
     return cursor_;
@@ -159,28 +156,28 @@ class OutputLines {
 
   // Whole lines of text that may be longer than one line's room.
   void Put(std::string_view text) {
-    out_.Commit(cursor_);
-    out_.Append(text);
+    out_->Commit(cursor_);
+    out_->Append(text);
     Refill();
   }
 
   // The lines so far are whole: they may go out.
-  void Commit() { out_.Commit(cursor_); }
+  void Commit() { out_->Commit(cursor_); }
 
   // The lines from here on go to the writer's next target.
   void NextTarget() {
-    out_.Commit(cursor_);
-    out_.NextTarget();
+    out_->Commit(cursor_);
+    out_->NextTarget();
     Refill();
   }
 
  private:
   void Refill() {
-    cursor_ = out_.Reserve();
-    last_line_start_ = out_.LastLineStart();
+    cursor_ = out_->Reserve();
+    last_line_start_ = out_->LastLineStart();
   }
 
-  OutputWriter& out_;
+  OutputBuffer* out_ = nullptr;
   char* cursor_ = nullptr;
   char* last_line_start_ = nullptr;
 };

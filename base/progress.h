@@ -38,7 +38,16 @@ class ProgressSteps {
     }
   }
 
+  // After a part of many lines that ends before `position`: the counts the
+  // part's lines would have given, had each moved the position by at most
+  // one step.
+  void AfterLines(std::int64_t position) {
+    while (position >= threshold_ && count_ < kMostCounts) AfterLine(position);
+  }
+
  private:
+  static constexpr std::uint8_t kMostCounts = 149;
+
   std::int32_t step_;
   ProgressReceiver* receiver_;
   std::int64_t threshold_ = 0;

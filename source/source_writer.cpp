@@ -9,10 +9,12 @@
 #include <string_view>
 #include <system_error>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <bit>
 
+#include "base/parts_in_order.h"
 #include "base/path_text.h"
 #include "base/sized_thread.h"
 #include "cartridge/header_fields.h"
@@ -358,7 +360,7 @@ class Writer {
  public:
   Writer(std::int64_t rom_length, const LabelMap& map, const LabelNames& names,
          const CartridgeHeader& header, std::string_view constants, const SourceOptions& options,
-         const TracedPlaces* ram_blocks, OutputWriter& out)
+         const TracedPlaces* ram_blocks)
       : ram_blocks_(ram_blocks),
         length_(rom_length),
         map_(map),
@@ -367,8 +369,7 @@ class Writer {
         constants_(constants),
         options_(options),
         dialect_(*options.dialect),
-        spellings_(dialect_, options.symbols != nullptr),
-        lines_(out) {}
+        spellings_(dialect_, options.symbols != nullptr) {}
 
   void Opening();
   // After the last bank.
@@ -403,6 +404,12 @@ class Writer {
   }
   void Data(const DataRecord& data);
   void WindowEnd() { lines_.Commit(); }
+  // The lines from here on go into this buffer, beginning at a bank's
+  // start, where no block of code run in RAM is open (each lies in a bank).
+  void WriteInto(OutputBuffer& out) {
+    lines_.Rebind(out);
+    in_ram_block_ = false;
+  }
 
  private:
   // A hexadecimal number after the dialect's prefix, of two or four digits.
@@ -1026,19 +1033,95 @@ void SourceOutput::Prepare() {
     NameSourceLabels(*options_.symbols, labels_, names_);
     constants_ = SourceConstants(*options_.symbols, labels_, *options_.dialect);
   }
+  PrepareBankWriters();
+}
+
+namespace {
+
+// The banks of a source are written on up to this many threads besides
+// the one that puts them out: every bank begins afresh and its labels are
+// known before it is written, so the text of each is its own.
+constexpr unsigned kBankWriterThreads = 4;
+// The text of a bank a helper holds: that of the banks of code with every
+// line's address comment and room to spare. A longer one (a bank of
+// one-byte instructions each behind a label) is written again on the
+// thread that puts the banks out.
+constexpr std::size_t kBankTextRoom = 640 * 1024;
+
+}  // namespace
+
+// The writers of the banks, each with the windows it reads the ROM through:
+// the first on the thread that puts the banks out, the others on helpers.
+struct SourceOutput::BankWriters {
+  struct Maker {
+    std::optional<FileWindows> own_windows;  // a helper's
+    std::unique_ptr<Writer> writer;
+  };
+
+  BankWriters(unsigned helpers, std::size_t banks)
+      : parts(std::min<unsigned>(helpers, static_cast<unsigned>(banks)), kBankTextRoom) {}
+
+  std::vector<Maker> makers;
+  // After the makers, so that its helpers are joined before the makers
+  // they write with go: a failed run leaves them in the middle of a bank.
+  PartsInOrder parts;
+};
+
+namespace {
+
+unsigned BankWriterThreads() {
+  return std::min(kBankWriterThreads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+SourceOutput::~SourceOutput() = default;
+
+void SourceOutput::PrepareBankWriters() {
+  const std::int64_t length = windows_.length();
+  const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
+  bank_writers_ = std::make_unique<BankWriters>(BankWriterThreads(), banks);
+  const TracedPlaces* const ram_blocks = RamBlocks(places_, *options_.dialect);
+  std::vector<BankWriters::Maker>& makers = bank_writers_->makers;
+  makers.resize(bank_writers_->parts.helpers() + 1);
+  for (std::size_t maker = 0; maker < makers.size(); ++maker) {
+    if (maker != 0) makers[maker].own_windows.emplace(windows_.Another());
+    makers[maker].writer = std::make_unique<Writer>(length, labels_, names_, header_, constants_,
+                                                    options_, ram_blocks);
+  }
 }
 
 std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
                                  const std::atomic<bool>* stop) {
-  Writer writer(windows_.length(), labels_, names_, header_, constants_, options_,
-                RamBlocks(places_, *options_.dialect), out);
-  writer.Opening();
-  LabelsInBoth labels(labels_.starts(), labels_.targets());
-  const std::int64_t reached = WalkForSource(windows_, code_, places_, labels, writer, progress,
-                                             stop, WalkRange{0, windows_.length()});
-  if (reached == windows_.length()) writer.Closing();
-  writer.WindowEnd();
-  return reached;
+  const std::int64_t length = windows_.length();
+  std::vector<BankWriters::Maker>& makers = bank_writers_->makers;
+  Writer& own = *makers[0].writer;
+  own.WriteInto(out);
+  own.Opening();
+  own.WindowEnd();
+  ProgressSteps progress_steps(length, progress);
+  const auto bank_end = [length](std::size_t bank) {
+    return std::min(length, BankStart(static_cast<std::uint32_t>(bank) + 1));
+  };
+  const PartsInOrder::Make write_bank = [&](std::size_t bank, unsigned maker,
+                                            OutputBuffer& buffer) {
+    Writer& writer = *makers[maker].writer;
+    FileWindows& windows = maker == 0 ? windows_ : *makers[maker].own_windows;
+    writer.WriteInto(buffer);
+    const std::int64_t first = BankStart(static_cast<std::uint32_t>(bank));
+    LabelsInBoth labels(labels_.starts(), labels_.targets(), first);
+    WalkForSource(windows, code_, places_, labels, writer, nullptr, nullptr,
+                  WalkRange{first, bank_end(bank)});
+  };
+  const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
+  const std::size_t written = bank_writers_->parts.PutOut(
+      out, banks, write_bank,
+      [&](std::size_t bank) { progress_steps.AfterLines(bank_end(bank) + 1); }, stop);
+  if (written < banks) return BankStart(static_cast<std::uint32_t>(written));
+  own.WriteInto(out);
+  own.Closing();
+  own.WindowEnd();
+  return length;
 }
 
 ByteBits SourceOutput::SymTargets() const {

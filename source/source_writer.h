@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,14 +58,17 @@ class SourceOutput {
   // header is code) and places, and the options outlive the output.
   SourceOutput(const SourceOptions& options, FileWindows& windows, const ByteBits* code,
                const TracedPlaces* places = nullptr);
+  ~SourceOutput();
 
-  // The label pass: everything the source needs is read before its file is
+  // The label pass, and the threads and buffers the banks are written
+  // with: everything the source needs is read and had before its file is
   // emptied.
   void Prepare();
 
-  // Writes the source. Once *stop turns true it ends at the start of the
-  // next read window; returns the offset reached, the ROM's length when the
-  // source is whole.
+  // Writes the source (after Prepare), its banks on several threads at
+  // once. Once *stop
+  // turns true it ends at the start of the next bank; returns the offset
+  // reached, the ROM's length when the source is whole.
   std::int64_t Write(OutputWriter& out, ProgressReceiver* progress,
                      const std::atomic<bool>* stop);
 
@@ -87,6 +91,9 @@ class SourceOutput {
   // The constants of the names that are no label: many names make a long
   // text, made before the output is emptied.
   std::string constants_;
+  struct BankWriters;
+  void PrepareBankWriters();
+  std::unique_ptr<BankWriters> bank_writers_;
 };
 
 }  // namespace gbtrox

@@ -48,6 +48,17 @@ zero_prefix() {
   [ "$lines" -lt "$3" ] && zero_listing "$2" "$lines" | cmp -s - "$1"
 }
 
+# source_prefix FILE ROM: FILE ends in a whole line, and from its first
+# bank on it is the start of the ROM's whole gas source, and not all of it.
+source_prefix() {
+  [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || return 1
+  "$cli" --quiet --syntax gas "$2" whole.s || return 1
+  sed -n '/^; Bank 00:/,$p' "$1" >part.banks
+  sed -n '/^; Bank 00:/,$p' whole.s >whole.banks
+  [ -s part.banks ] && [ "$(stat -c %s part.banks)" -lt "$(stat -c %s whole.banks)" ] &&
+    head -c "$(stat -c %s part.banks)" whole.banks | cmp -s - part.banks
+}
+
 # stopped_where FILE: the offset the message says the run stopped at is the
 # first one the listing lacks.
 stopped_where() {
@@ -189,6 +200,9 @@ row "missing folder" 1 'Cannot create the listing "missing/out.lst": No such fil
 row "/dev/full" 1 'gbtrox-cli: /dev/full: Disk Full' kept '"$cli" demo.gb /dev/full'
 row "disk that fills half way" 1 "$small/out.lst: Disk Full" \
   'zero_prefix "$small/out.lst" zero1m.gb 1048576' '"$cli" zero1m.gb "$small/out.lst"' tmpfs
+row "source onto a disk that fills half way" 1 "$small/out.s: Disk Full" \
+  'source_prefix "$small/out.s" zero1m.gb' '
+  rm -f "$small"/*; "$cli" --syntax gas zero1m.gb "$small/out.s"' tmpfs
 row "file system without a free inode" 1 \
   "Cannot create the listing \"$inodes/out.lst\": no free inodes left on its file system" \
   'absent "$inodes/out.lst"' '"$cli" demo.gb "$inodes/out.lst"' tmpfs

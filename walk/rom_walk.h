@@ -124,10 +124,12 @@ struct NoLabels {
 };
 
 // Labels where a bit is set in both sets (instruction starts that a jump
-// reaches), found a word at a time.
+// reaches), found a word at a time, from the offset `from` on.
 class LabelsInBoth {
  public:
-  LabelsInBoth(const ByteBits& a, const ByteBits& b) : a_(a), b_(b) { Find(0); }
+  LabelsInBoth(const ByteBits& a, const ByteBits& b, std::int64_t from = 0) : a_(a), b_(b) {
+    Find(from);
+  }
   std::int64_t Next() const { return next_; }
   LabelRecord Take() {
     const LabelRecord label{next_, 0};
@@ -175,9 +177,9 @@ inline constexpr std::array<std::uint8_t, 0x100> kDefinedLengths = MakeDefinedLe
 
 }  // namespace detail
 
-// The part of the ROM a walk covers: from `first`, divisible by
-// kWindowSize, to `end`. With banks apart, the parts of a ROM can be walked
-// each on its own, every bank beginning afresh.
+// The part of the ROM a walk covers: from `first`, the start of a bank, to
+// `end`. With banks apart, the parts of a ROM can be walked each on its
+// own, every bank beginning afresh.
 struct WalkRange {
   std::int64_t first;
   std::int64_t end;
