@@ -1,5 +1,6 @@
 #include "base/parts_in_order.h"
 
+#include <new>
 #include <system_error>
 
 namespace gbtrox {
@@ -25,21 +26,24 @@ void PutOutPart(OutputWriter& out, const MemoryOutput& buffer) {
 PartsInOrder::PartsInOrder(unsigned helpers, std::size_t part_room) {
   // Two buffers more than helpers: a helper that finished a part goes on
   // with the next while the caller puts the one before out.
-  const std::size_t slots = helpers == 0 ? 0 : helpers + 2;
-  slots_.reserve(slots);
-  for (std::size_t i = 0; i < slots; ++i) {
-    slots_.push_back(std::make_unique<Slot>(part_room));
-    slots_.back()->part = i;
-  }
-  threads_.reserve(helpers);
-  for (unsigned maker = 1; maker <= helpers; ++maker) {
-    try {
+  try {
+    const std::size_t slots = helpers == 0 ? 0 : helpers + 2;
+    slots_.reserve(slots);
+    for (std::size_t i = 0; i < slots; ++i) {
+      slots_.push_back(std::make_unique<Slot>(part_room));
+      slots_.back()->part = i;
+    }
+    threads_.reserve(helpers);
+    for (unsigned maker = 1; maker <= helpers; ++maker) {
       threads_.push_back(
           std::make_unique<SizedThread>(kHelperStack, [this, maker] { Help(maker); }));
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: the ones there are make the parts
     }
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones there are make the parts.
+  } catch (const std::bad_alloc&) {
+    // No memory for a helper's buffers or stack: as few helpers.
   }
+  if (threads_.empty()) slots_.clear();
 }
 
 PartsInOrder::~PartsInOrder() {
@@ -88,10 +92,15 @@ void PartsInOrder::MakeInSlot(std::size_t part, unsigned maker, Slot& slot) {
 
 std::size_t PartsInOrder::PutOut(OutputWriter& out, std::size_t count, const Make& make,
                                  const AfterPart& after, const std::atomic<bool>* stop) {
-  // Whatever way this is left, the helpers stop taking parts.
+  // Whatever way this is left, the helpers take no more parts and are
+  // joined: the one making a part when a failure comes out finishes it
+  // before make, and what it writes with, goes.
   struct EndAtExit {
     PartsInOrder& parts;
-    ~EndAtExit() { parts.End(); }
+    ~EndAtExit() {
+      parts.End();
+      parts.threads_.clear();
+    }
   } end_at_exit{*this};
   const bool helped = !threads_.empty();
   if (helped) {

@@ -1,10 +1,10 @@
 // An output made in parts on several threads at once and put out in the
 // parts' order, as if one thread had written it: each helper makes the next
 // part not yet taken into a buffer in memory, and the caller's thread puts
-// the buffers out one after the other. The threads and their buffers are
-// had before the output is emptied, so that nothing the output needs is
-// asked of the system once it has begun; a part longer than a buffer the
-// caller's thread makes again straight into the output.
+// the buffers out one after the other. Helpers are a help, never a need:
+// where the system has no thread or memory for them, and for a part longer
+// than a helper's buffer, the caller's thread makes the part straight into
+// the output, as it would without helpers.
 #pragma once
 
 #include <atomic>
@@ -33,7 +33,7 @@ class PartsInOrder {
   using AfterPart = std::function<void(std::size_t part)>;
 
   // Starts up to `helpers` threads, each with buffers of part_room bytes;
-  // fewer, or none, where the system has no more threads to give.
+  // fewer, or none, where the system has no more threads or memory to give.
   PartsInOrder(unsigned helpers, std::size_t part_room);
   ~PartsInOrder();
   PartsInOrder(const PartsInOrder&) = delete;

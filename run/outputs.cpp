@@ -10,6 +10,7 @@
 #include "run/listing_columns.h"
 #include "run/listing_lines.h"
 #include "run/listing_text.h"
+#include "run/made_labels_walk.h"
 #include "source/source_writer.h"
 #include "trace/trace.h"
 #include "walk/rom_walk.h"
@@ -128,7 +129,10 @@ class ListingOutput final : public Output {
         names_(context.names),
         made_(kMadeSym == MadeSym::Yes ? windows_.length() : 0) {}
 
-  void Prepare(RunResult& report) override { code_.Prepare(windows_, names_, report); }
+  void Prepare(RunResult& report) override {
+    code_.Prepare(windows_, names_, report);
+    if constexpr (kMadeSym == MadeSym::Yes) made_.RunInRam(code_.places());
+  }
 
   std::int64_t Write(OutputWriter& out, ProgressReceiver* progress,
                      const std::atomic<bool>* stop) override {
@@ -136,9 +140,15 @@ class ListingOutput final : public Output {
     lines.WriteHeader(request_.rom_path);
     return code_.With([&](const auto& map) {
       if constexpr (kMadeSym == MadeSym::Yes) {
-        made_.RunInRam(code_.places());
-        CollectingLabels<Lines> writer(lines, made_);
-        return WalkWithLabels(map, writer, progress, stop);
+        // Here, after the run's writer thread is had: the labels' walk is a
+        // help, and without a thread for it the listing's walk finds them.
+        if (!made_walk_.Start(windows_, map, made_)) {
+          CollectingLabels<Lines> writer(lines, made_);
+          return WalkWithLabels(map, writer, progress, stop);
+        }
+        const std::int64_t reached = WalkWithLabels(map, lines, progress, stop);
+        if (reached == windows_.length()) made_walk_.Finish();
+        return reached;
       } else {
         return WalkWithLabels(map, lines, progress, stop);
       }
@@ -168,6 +178,9 @@ class ListingOutput final : public Output {
   const SymbolTable& names_;
   CodeOf<kCode> code_;
   MadeLabels made_;
+  // With kMadeSym, made_ is filled by a walk of its own where a thread can
+  // be had; it goes first, being joined.
+  MadeLabelsWalk made_walk_;
 };
 
 // An assembler source in the request's syntax.

@@ -1058,13 +1058,11 @@ struct SourceOutput::BankWriters {
     std::unique_ptr<Writer> writer;
   };
 
-  BankWriters(unsigned helpers, std::size_t banks)
-      : parts(std::min<unsigned>(helpers, static_cast<unsigned>(banks)), kBankTextRoom) {}
-
+  // One maker more than the helpers that may write the banks.
   std::vector<Maker> makers;
-  // After the makers, so that its helpers are joined before the makers
-  // they write with go: a failed run leaves them in the middle of a bank.
-  PartsInOrder parts;
+  // Started as the source is written, after the run's own writer thread,
+  // which they must not leave without a thread to be had.
+  std::optional<PartsInOrder> parts;
 };
 
 namespace {
@@ -1080,10 +1078,10 @@ SourceOutput::~SourceOutput() = default;
 void SourceOutput::PrepareBankWriters() {
   const std::int64_t length = windows_.length();
   const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
-  bank_writers_ = std::make_unique<BankWriters>(BankWriterThreads(), banks);
+  bank_writers_ = std::make_unique<BankWriters>();
   const TracedPlaces* const ram_blocks = RamBlocks(places_, *options_.dialect);
   std::vector<BankWriters::Maker>& makers = bank_writers_->makers;
-  makers.resize(bank_writers_->parts.helpers() + 1);
+  makers.resize(std::min<std::size_t>(BankWriterThreads(), banks) + 1);
   for (std::size_t maker = 0; maker < makers.size(); ++maker) {
     if (maker != 0) makers[maker].own_windows.emplace(windows_.Another());
     makers[maker].writer = std::make_unique<Writer>(length, labels_, names_, header_, constants_,
@@ -1114,7 +1112,9 @@ std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
                   WalkRange{first, bank_end(bank)});
   };
   const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
-  const std::size_t written = bank_writers_->parts.PutOut(
+  PartsInOrder& parts = bank_writers_->parts.emplace(
+      static_cast<unsigned>(makers.size() - 1), kBankTextRoom);
+  const std::size_t written = parts.PutOut(
       out, banks, write_bank,
       [&](std::size_t bank) { progress_steps.AfterLines(bank_end(bank) + 1); }, stop);
   if (written < banks) return BankStart(static_cast<std::uint32_t>(written));

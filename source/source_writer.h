@@ -60,9 +60,8 @@ class SourceOutput {
                const TracedPlaces* places = nullptr);
   ~SourceOutput();
 
-  // The label pass, and the threads and buffers the banks are written
-  // with: everything the source needs is read and had before its file is
-  // emptied.
+  // The label pass, and the writers of the banks: everything the source
+  // needs is read and had before its file is emptied.
   void Prepare();
 
   // Writes the source (after Prepare), its banks on several threads at

@@ -214,6 +214,22 @@ row "no thread to be had, existing listing" 1 "Cannot start writing the listing 
   $plain bash -c "ulimit -u 1; exec \"\$cli\" demo.gb \"\$shared/t.lst\""' user
 row "no thread to be had, new listing" 1 "Cannot start writing the listing \"$shared/new.lst\"" \
   'absent "$shared/new.lst"' '$plain bash -c "ulimit -u 1; exec \"\$cli\" demo.gb \"\$shared/new.lst\""' user
+# Helpers beside the run's writer thread (a source's bank writers, the
+# walk that finds a written .sym's labels) are a help: without a thread for
+# them the run writes the same files.
+same_as_unlimited() {  # same_as_unlimited FILE... (after a run as the plain user)
+  local file
+  for file in "$@"; do mv "$file" "$file.limited"; done
+  "$cli" -q "${unlimited_args[@]}" || return 1
+  for file in "$@"; do cmp -s "$file" "$file.limited" || return 1; done
+}
+row "a source with no thread for its bank writers" 0 "" \
+  'unlimited_args=(--syntax gas mixed.gb "$shared/one.s"); same_as_unlimited "$shared/one.s"' '
+  $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --syntax gas mixed.gb \"\$shared/one.s\""' user
+row "--write-sym with no thread for the labels' walk" 0 "" \
+  'unlimited_args=(--write-sym "$shared/one.sym" mixed.gb "$shared/one.lst")
+  same_as_unlimited "$shared/one.lst" "$shared/one.sym"' '
+  $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --write-sym \"\$shared/one.sym\" mixed.gb \"\$shared/one.lst\""' user
 # Standard streams closed.
 row "standard output closed" 1 'Cannot write the listing "standard output": Bad file descriptor' \
   kept '"$cli" demo.gb - >&-'
