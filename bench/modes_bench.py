@@ -47,7 +47,7 @@ def median_ratio(pairs):
 def compare(measure, cli, rom, args, destination, work, rounds):
     """Rounds of the plain listing and of the mode in turn; returns the
     medians of both and of the rounds' ratios, and both peaks."""
-    plain, mode, pairs = [], [], []
+    plain, mode, pairs, cpu_pairs = [], [], [], []
     plain_peak = mode_peak = 0.0
     for round_ in range(rounds + 1):  # the first round only warms the caches
         runs = []
@@ -60,11 +60,13 @@ def compare(measure, cli, rom, args, destination, work, rounds):
         plain.append(runs[0].wall)
         mode.append(runs[1].wall)
         pairs.append((runs[1].wall, runs[0].wall))
+        cpu_pairs.append((runs[1].user + runs[1].system, runs[0].user + runs[0].system))
         plain_peak = max(plain_peak, runs[0].peak)
         mode_peak = max(mode_peak, runs[1].peak)
     remove(os.path.join(work, "out.txt"))
     return {"plain": statistics.median(plain), "mode": statistics.median(mode),
-            "ratio": median_ratio(pairs), "plain_peak": plain_peak, "mode_peak": mode_peak}
+            "ratio": median_ratio(pairs), "cpu_ratio": median_ratio(cpu_pairs),
+            "plain_peak": plain_peak, "mode_peak": mode_peak}
 
 
 def modes_table(cli, make_rom, make_traceable, measure, work, rounds):
@@ -90,9 +92,10 @@ def modes_table(cli, make_rom, make_traceable, measure, work, rounds):
     print(f"\nEvery mode against the plain listing of the same ROM, all four columns, --quiet;")
     print(f"medians of {rounds} rounds after one warm-up, each round's ratio taken in that round")
     print(f"(targets: {TIME_TARGET} x the listing's time; peak at most the ROM's size + "
-          f"{MEMORY_ALLOWANCE} MiB)\n")
-    header = (f"{'mode':22} {'ROM':16} {'/dev/null':>9} {'x list':>7} {'file':>8} {'x list':>7}"
-              f" {'peak MiB':>9} {'x list':>7} {'limit':>6}")
+          f"{MEMORY_ALLOWANCE} MiB); cpu: the processor time, program and kernel, to /dev/null,\n"
+          f"over the listing's, which shows what helper threads cost beside the wall time\n")
+    header = (f"{'mode':22} {'ROM':16} {'/dev/null':>9} {'x list':>7} {'cpu x':>6} {'file':>8}"
+              f" {'x list':>7} {'peak MiB':>9} {'x list':>7} {'limit':>6}")
     print(header)
     print("-" * len(header))
     plain_rows = {}
@@ -108,12 +111,12 @@ def modes_table(cli, make_rom, make_traceable, measure, work, rounds):
         marks = ("" if to_null["ratio"] <= TIME_TARGET and to_file["ratio"] <= TIME_TARGET
                  else "  time over target") + ("" if peak <= limit else "  memory over limit")
         print(f"{name:22} {rom_name:16} {to_null['mode']:8.3f}s {to_null['ratio']:7.2f}"
-              f" {to_file['mode']:7.3f}s {to_file['ratio']:7.2f} {peak:9.1f}"
+              f" {to_null['cpu_ratio']:6.2f} {to_file['mode']:7.3f}s {to_file['ratio']:7.2f} {peak:9.1f}"
               f" {peak / plain_peak:7.2f} {limit:6.1f}{marks}")
         remove(written)
     for rom_name, (to_null, to_file) in plain_rows.items():
         peak = max(to_null["plain_peak"], to_file["plain_peak"])
-        print(f"{'listing':22} {rom_name:16} {to_null['plain']:8.3f}s {1:7.2f}"
+        print(f"{'listing':22} {rom_name:16} {to_null['plain']:8.3f}s {1:7.2f} {1:6.2f}"
               f" {to_file['plain']:7.3f}s {1:7.2f} {peak:9.1f} {1:7.2f}")
     for path in list(roms.values()) + [sym]:
         remove(path)
