@@ -217,19 +217,23 @@ row "no thread to be had, new listing" 1 "Cannot start writing the listing \"$sh
 # Helpers beside the run's writer thread (a source's bank writers, the
 # walk that finds a written .sym's labels) are a help: without a thread for
 # them the run writes the same files.
-same_as_unlimited() {  # same_as_unlimited FILE... (after a run as the plain user)
-  local file
-  for file in "$@"; do mv "$file" "$file.limited"; done
-  "$cli" -q "${unlimited_args[@]}" || return 1
-  for file in "$@"; do cmp -s "$file" "$file.limited" || return 1; done
+same_as_unlimited() {  # same_as_unlimited COUNT FILE... ARG...: COUNT files, then the run's arguments
+  local count=$1 file files
+  shift
+  files=("${@:1:count}")
+  shift "$count"
+  for file in "${files[@]}"; do mv "$file" "$file.limited"; done
+  "$cli" -q "$@" || return 1
+  for file in "${files[@]}"; do cmp -s "$file" "$file.limited" || return 1; done
 }
 row "a source with no thread for its bank writers" 0 "" \
-  'unlimited_args=(--syntax gas mixed.gb "$shared/one.s"); same_as_unlimited "$shared/one.s"' '
+  'same_as_unlimited 1 "$shared/one.s" --syntax gas mixed.gb "$shared/one.s"' '
   $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --syntax gas mixed.gb \"\$shared/one.s\""' user
 row "--write-sym with no thread for the labels' walk" 0 "" \
-  'unlimited_args=(--write-sym "$shared/one.sym" mixed.gb "$shared/one.lst")
-  same_as_unlimited "$shared/one.lst" "$shared/one.sym"' '
+  'same_as_unlimited 2 "$shared/one.lst" "$shared/one.sym" \
+    --write-sym "$shared/one.sym" mixed.gb "$shared/one.lst"' '
   $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --write-sym \"\$shared/one.sym\" mixed.gb \"\$shared/one.lst\""' user
+
 # Standard streams closed.
 row "standard output closed" 1 'Cannot write the listing "standard output": Bad file descriptor' \
   kept '"$cli" demo.gb - >&-'
