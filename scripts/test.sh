@@ -24,12 +24,12 @@ cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs"
 
-echo "== the writer, parts made on helpers, batches, signals and the label pass under ThreadSanitizer"
+echo "== the writer, parts made on helpers, batches, signals, the label pass and split sources under ThreadSanitizer"
 cmake --preset tsan
 cmake --build build/tsan -j"$jobs" --target gbtrox-cli engine_tests make_source_roms
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" \
-  -R '^(OutputWriter|PartsInOrderTest|FailureRunTest|RunFilesTest)[.]|^cli$|^source_roundtrip$'
+  -R '^(OutputWriter|PartsInOrderTest|FailureRunTest|RunFilesTest)[.]|^cli$|^source_roundtrip$|^split$'
 
 echo "== the window on an X display"
 unset QT_QPA_PLATFORM
