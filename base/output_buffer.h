@@ -2,7 +2,7 @@
 // line at a time, with room for the longest line at each line's start.
 // What happens when the buffer is full is the kind's own: the run's output
 // hands it to its writer thread (OutputWriter), a part made on another
-// thread grows in memory (MemoryOutput).
+// thread in memory refuses more (MemoryOutput).
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,11 @@ constexpr BankAddress BankAddressOf(std::int64_t offset) {
 // The file offset at which a bank begins.
 constexpr std::int64_t BankStart(std::uint32_t bank) { return std::int64_t{bank} * kBankSize; }
 
+// How many banks a ROM of this length fills, the last one perhaps in part.
+constexpr std::uint32_t BankCount(std::int64_t rom_length) {
+  return static_cast<std::uint32_t>((rom_length + kBankSize - 1) / kBankSize);
+}
+
 // How many hexadecimal digits the banks of a ROM of this length need: two at
 // least, more for ROMs past 4 MiB.
 constexpr int BankDigits(std::int64_t rom_length) {

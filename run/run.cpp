@@ -56,7 +56,7 @@ SymFile ReadSymbols(const RunRequest& request, const RomFile& rom, struct stat& 
 // The files of a split source's banks, each checked as the listing is
 // against the ROM, the .sym read and the files opened before it.
 void OpenBankFiles(const RunRequest& request, Run& run, const struct stat* sym_info) {
-  const auto banks = static_cast<std::uint32_t>((run.rom.length + kBankSize - 1) / kBankSize);
+  const std::uint32_t banks = BankCount(run.rom.length);
   run.bank_files.reserve(banks);
   std::vector<OtherFile> others{{&run.rom.info, {}},
                                 {sym_info, "it is the symbol file being read"},

@@ -509,7 +509,7 @@ std::string IncludeLines(const Dialect& dialect, const SourceOptions& options,
   std::string text =
       "; The commands run in the folder gbtrox-cli ran in: the lines below name\n"
       "; each bank's file by its path from there.\n";
-  const auto banks = static_cast<std::uint32_t>((rom_length + kBankSize - 1) / kBankSize);
+  const std::uint32_t banks = BankCount(rom_length);
   for (std::uint32_t bank = 0; bank < banks; ++bank) {
     text += dialect.include_before;
     text += SplitBankPath(options.split_folder, dialect, bank, rom_length);
@@ -520,7 +520,7 @@ std::string IncludeLines(const Dialect& dialect, const SourceOptions& options,
 }
 
 void Writer::Opening() {
-  const std::int64_t banks = (length_ + kBankSize - 1) / kBankSize;
+  const std::int64_t banks = BankCount(length_);
   std::string text = "; Assembler source of the ROM \"" + CommentText(options_.rom_name) + "\", " +
                      std::to_string(length_) + " bytes in " + std::to_string(banks) +
                      (banks == 1 ? " bank" : " banks") + " of 16 KiB, for " +
@@ -1077,11 +1077,10 @@ SourceOutput::~SourceOutput() = default;
 
 void SourceOutput::PrepareBankWriters() {
   const std::int64_t length = windows_.length();
-  const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
   bank_writers_ = std::make_unique<BankWriters>();
   const TracedPlaces* const ram_blocks = RamBlocks(places_, *options_.dialect);
   std::vector<BankWriters::Maker>& makers = bank_writers_->makers;
-  makers.resize(std::min<std::size_t>(BankWriterThreads(), banks) + 1);
+  makers.resize(std::min(BankWriterThreads(), BankCount(length)) + 1);
   for (std::size_t maker = 0; maker < makers.size(); ++maker) {
     if (maker != 0) makers[maker].own_windows.emplace(windows_.Another());
     makers[maker].writer = std::make_unique<Writer>(length, labels_, names_, header_, constants_,
@@ -1111,7 +1110,7 @@ std::int64_t SourceOutput::Write(OutputWriter& out, ProgressReceiver* progress,
     WalkForSource(windows, code_, places_, labels, writer, nullptr, nullptr,
                   WalkRange{first, bank_end(bank)});
   };
-  const auto banks = static_cast<std::size_t>((length + kBankSize - 1) / kBankSize);
+  const std::size_t banks = BankCount(length);
   PartsInOrder& parts = bank_writers_->parts.emplace(
       static_cast<unsigned>(makers.size() - 1), kBankTextRoom);
   const std::size_t written = parts.PutOut(

@@ -65,9 +65,8 @@ class SourceOutput {
   void Prepare();
 
   // Writes the source (after Prepare), its banks on several threads at
-  // once. Once *stop
-  // turns true it ends at the start of the next bank; returns the offset
-  // reached, the ROM's length when the source is whole.
+  // once. Once *stop turns true it ends at the start of the next bank;
+  // returns the offset reached, the ROM's length when the source is whole.
   std::int64_t Write(OutputWriter& out, ProgressReceiver* progress,
                      const std::atomic<bool>* stop);
 
