@@ -29,7 +29,7 @@ cmake --preset tsan
 cmake --build build/tsan -j"$jobs" --target gbtrox-cli engine_tests make_source_roms
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" \
-  -R '^(OutputWriter|PartsInOrderTest|FailureRunTest|RunFilesTest)[.]|^cli$|^source_roundtrip$|^split$'
+  -R '^(OutputWriter|PartsInOrderTest|FailureRunTest|RunFilesTest|LinearStarts)[.]|^cli$|^source_roundtrip$|^split$'
 
 echo "== the window on an X display"
 unset QT_QPA_PLATFORM

@@ -95,5 +95,23 @@ TEST(LinearStarts, ALargeRomReadInPartsAtOnce) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A reading begun ahead and never taken, as for a trace that reaches
+// little: its helpers give up and are joined before the ROM goes (the
+// sanitizers' runs see a helper left reading freed memory). One taken
+// after other work holds every bank.
+TEST(LinearStarts, ReadAheadDroppedOrTakenLate) {
+  std::vector<std::uint8_t> rom(std::size_t{4} << 20, 0x01);  // ld bc,nnnn
+  for (int round = 0; round < 4; ++round) LinearStartsAhead dropped(rom);
+  LinearStartsAhead ahead(rom);
+  std::uint64_t sum = 0;
+  for (const std::uint8_t byte : rom) sum += byte;  // the caller's own work meanwhile
+  ASSERT_EQ(sum, rom.size());
+  const ByteBits starts = ahead.Take();
+  // Each bank from its first byte: 16,384 = 3 * 5,461 + 1.
+  EXPECT_EQ(starts.Count(), 256 * 5462);
+  EXPECT_TRUE(starts.Test(0x4000 * 255 + 0x3FFF));
+  EXPECT_FALSE(starts.Test(0x4000 * 255 + 0x3FFE));
+}
+
 }  // namespace
 }  // namespace gbtrox

@@ -104,8 +104,18 @@ for _ in $(seq 22); do cat labels8m.gb labels8m.gb >twice.gb; mv twice.gb labels
 head -c 32768 labels8m.gb >labels32k.gb
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "01:%04X Name%d\n", 16384 + i % 16384, i }' \
   >names.sym
+# 1 MiB the trace walks nearly whole: bank 00 selects each bank in turn
+# (MBC5) and calls 4000, where nop runs to the ret in the bank's last byte.
+head -c 1M /dev/zero >banked.gb
+put_bytes banked.gb 0x100 00 C3 50 01
+put_bytes banked.gb 0x147 19
+for bank in $(seq 63); do
+  put_bytes banked.gb $((0x150 + 8 * (bank - 1))) 3E "$(printf %02X "$bank")" EA 00 20 CD 00 40
+  put_bytes banked.gb $((bank * 0x4000 + 0x3FFF)) C9
+done
+put_bytes banked.gb $((0x150 + 8 * 63)) 18 FE
 sha256sum demo.gb "$esc_name" zero.gb zero2m.gb zero1m.gb sub/demo.gb many/*.gb mixed.gb \
-  labels8m.gb labels32k.gb >roms.sha256
+  labels8m.gb labels32k.gb banked.gb >roms.sha256
 
 # Room for the file-system faults: a small tmpfs, and one with no inode left.
 export small=$work/small inodes=$work/inodes
@@ -215,8 +225,9 @@ row "no thread to be had, existing listing" 1 "Cannot start writing the listing 
 row "no thread to be had, new listing" 1 "Cannot start writing the listing \"$shared/new.lst\"" \
   'absent "$shared/new.lst"' '$plain bash -c "ulimit -u 1; exec \"\$cli\" demo.gb \"\$shared/new.lst\""' user
 # Helpers beside the run's writer thread (a source's bank writers, the
-# walk that finds a written .sym's labels) are a help: without a thread for
-# them the run writes the same files.
+# walk that finds a written .sym's labels, the trace's straight-line
+# reading) are a help: without a thread for them the run writes the same
+# files.
 same_as_unlimited() {  # same_as_unlimited COUNT FILE... ARG...: COUNT files, then the run's arguments
   local count=$1 file files
   shift
@@ -229,6 +240,9 @@ same_as_unlimited() {  # same_as_unlimited COUNT FILE... ARG...: COUNT files, th
 row "a source with no thread for its bank writers" 0 "" \
   'same_as_unlimited 1 "$shared/one.s" --syntax gas mixed.gb "$shared/one.s"' '
   $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --syntax gas mixed.gb \"\$shared/one.s\""' user
+row "--trace with no thread for the straight-line reading" 0 "" \
+  'same_as_unlimited 1 "$shared/traced.lst" --trace banked.gb "$shared/traced.lst"' '
+  $plain bash -c "ulimit -u 2; exec \"\$cli\" -q --trace banked.gb \"\$shared/traced.lst\""' user
 row "--write-sym with no thread for the labels' walk" 0 "" \
   'same_as_unlimited 2 "$shared/one.lst" "$shared/one.sym" \
     --write-sym "$shared/one.sym" mixed.gb "$shared/one.lst"' '

@@ -1,11 +1,8 @@
 #include "trace/linear_starts.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
-#include <vector>
 
-#include "base/sized_thread.h"
 #include "decoder/bank_address.h"
 #include "decoder/decoder.h"
 
@@ -23,12 +20,13 @@ constexpr std::size_t kStack = 64 * 1024;
 constexpr auto kBank = static_cast<std::uint32_t>(kBankSize);
 
 // Marks the starts of the banks from first_bank below end_bank, kSideBySide
-// at a time.
+// at a time, until give_up turns true.
 void ReadBanks(std::span<const std::uint8_t> rom, std::uint32_t first_bank,
-               std::uint32_t end_bank, ByteBits& starts) {
+               std::uint32_t end_bank, ByteBits& starts, const std::atomic<bool>& give_up) {
   const auto& lengths = detail::kLengths;
   const auto size = static_cast<std::uint32_t>(rom.size());
   for (std::uint32_t bank = first_bank; bank < end_bank; bank += kSideBySide) {
+    if (give_up.load(std::memory_order_relaxed)) return;
     std::uint32_t at[kSideBySide];
     std::uint32_t end[kSideBySide];
     const std::uint32_t count = std::min(kSideBySide, end_bank - bank);
@@ -55,26 +53,43 @@ void ReadBanks(std::span<const std::uint8_t> rom, std::uint32_t first_bank,
 
 }  // namespace
 
-ByteBits LinearStarts(std::span<const std::uint8_t> rom) {
-  ByteBits starts(static_cast<std::int64_t>(rom.size()));
+ByteBits LinearStarts(std::span<const std::uint8_t> rom) { return LinearStartsAhead(rom).Take(); }
+
+LinearStartsAhead::LinearStartsAhead(std::span<const std::uint8_t> rom)
+    : rom_(rom), starts_(static_cast<std::int64_t>(rom.size())) {
   const auto banks = static_cast<std::uint32_t>((rom.size() + kBank - 1) / kBank);
-  const unsigned parts = rom.size() < kThreadedFrom ? 1 : kThreads;
-  const std::uint32_t per_part = (banks + parts - 1) / parts;
-  {
-    std::vector<std::unique_ptr<SizedThread>> helpers;
-    for (unsigned part = 1; part < parts; ++part) {
-      const std::uint32_t first = std::min(banks, part * per_part);
-      const std::uint32_t end = std::min(banks, first + per_part);
-      const auto read = [rom, first, end, &starts] { ReadBanks(rom, first, end, starts); };
-      try {
-        helpers.push_back(std::make_unique<SizedThread>(kStack, read));
-      } catch (const std::system_error&) {
-        read();  // no thread to be had: this one reads them
-      }
+  const unsigned count = rom.size() < kThreadedFrom ? 1 : kThreads;
+  const std::uint32_t per_part = (banks + count - 1) / count;
+  parts_.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint32_t first = std::min(banks, i * per_part);
+    parts_.push_back({first, std::min(banks, first + per_part), nullptr});
+  }
+  if (count == 1) return;  // small enough to read when taken
+  for (Part& part : parts_) {
+    try {
+      part.helper = std::make_unique<SizedThread>(kStack, [this, &part] { Read(part); });
+    } catch (const std::system_error&) {
+      return;  // no more threads: the parts left wait for Take()
     }
-    ReadBanks(rom, 0, std::min(banks, per_part), starts);
-  }  // joins the helpers
-  return starts;
+  }
+}
+
+LinearStartsAhead::~LinearStartsAhead() {
+  give_up_.store(true, std::memory_order_relaxed);
+  for (Part& part : parts_) part.helper.reset();  // joins it
+}
+
+ByteBits LinearStartsAhead::Take() {
+  for (const Part& part : parts_) {
+    if (part.helper == nullptr) Read(part);
+  }
+  for (Part& part : parts_) part.helper.reset();  // joins it
+  return std::move(starts_);
+}
+
+void LinearStartsAhead::Read(const Part& part) {
+  ReadBanks(rom_, part.first_bank, part.end_bank, starts_, give_up_);
 }
 
 }  // namespace gbtrox

@@ -5,10 +5,14 @@
 // the one before.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "base/byte_bits.h"
+#include "base/sized_thread.h"
 
 namespace gbtrox {
 
@@ -16,5 +20,34 @@ namespace gbtrox {
 // independent, and each lies in words of bits of its own), here where no
 // thread can be had.
 ByteBits LinearStarts(std::span<const std::uint8_t> rom);
+
+// The same reading begun on helper threads at once, while the caller goes
+// on with other work; Take() waits for it. Parts for which no thread could
+// be had are read by Take() on the caller's thread. Dropped untaken, the
+// helpers give up at their next banks.
+class LinearStartsAhead {
+ public:
+  explicit LinearStartsAhead(std::span<const std::uint8_t> rom);
+  ~LinearStartsAhead();
+  LinearStartsAhead(const LinearStartsAhead&) = delete;
+  LinearStartsAhead& operator=(const LinearStartsAhead&) = delete;
+
+  // Once only.
+  ByteBits Take();
+
+ private:
+  struct Part {
+    std::uint32_t first_bank;
+    std::uint32_t end_bank;
+    std::unique_ptr<SizedThread> helper;  // null: read by Take()
+  };
+
+  void Read(const Part& part);
+
+  std::span<const std::uint8_t> rom_;
+  ByteBits starts_;
+  std::vector<Part> parts_;
+  std::atomic<bool> give_up_{false};
+};
 
 }  // namespace gbtrox

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <thread>
 
 #include "decoder/bank_address.h"
 #include "decoder/decoder.h"
@@ -211,7 +212,11 @@ Tracer::Tracer(std::span<const std::uint8_t> rom, TraceResult& result)
       result_(result),
       memory_(view_, &interrupts_),
       replay_memory_(view_, nullptr),
-      kept_(1) {}
+      kept_(1) {
+  if (view_.size() >= kLinearFrom && std::thread::hardware_concurrency() > 1) {
+    linear_ahead_.emplace(view_.rom());
+  }
+}
 
 void Tracer::MarkData(std::uint32_t first, std::uint32_t end) {
   end = std::min(end, view_.size());
@@ -395,8 +400,9 @@ void Tracer::QueueAhead() {
 // step with the straight-line reading of the ROM (linear_starts_) it takes
 // that reading's starts a word at a time; elsewhere it finds each from the
 // one before until it falls into step, mostly a few instructions on. The
-// reading is worked out once the walk has been through an eighth of a ROM
-// of kLinearFrom or more: a trace that reaches little never pays for it. The
+// reading is taken once the walk has been through an eighth of a ROM of
+// kLinearFrom or more: a trace that reaches little never waits for it (the
+// helpers that read it from the trace's start give up). The
 // free bytes ahead are looked for a few words at a time, and the code bits
 // of the run set at its end. The targets of the jumps waiting further on
 // (WaitAhead's) are settled once the run is over, by the starts it marked:
@@ -404,7 +410,8 @@ void Tracer::QueueAhead() {
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
   if (linear_starts_.size() == 0 && view_.size() >= kLinearFrom &&
       straight_walked_ > view_.size() / 8) {
-    linear_starts_ = LinearStarts(view_.rom());
+    linear_starts_ = linear_ahead_ ? linear_ahead_->Take() : LinearStarts(view_.rom());
+    linear_ahead_.reset();
   }
   const bool linear_read = linear_starts_.size() != 0;
   const std::uint8_t* const rom = view_.rom().data();

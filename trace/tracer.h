@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "trace/cpu_state.h"
+#include "trace/linear_starts.h"
 #include "trace/path_model.h"
 #include "trace/rom_view.h"
 #include "trace/routine_facts.h"
@@ -234,8 +236,10 @@ class Tracer {
   // into RAM, whose copies the walk may find only later.
   bool ran_pattern_ = false;
   // The straight-line reading of the ROM (linear_starts.h), once read, and
-  // the bytes of straight code walked.
+  // the bytes of straight code walked. Where other processors can read it
+  // meanwhile, it is begun with the trace.
   static constexpr std::uint32_t kLinearFrom = 1u << 20;
+  std::optional<LinearStartsAhead> linear_ahead_;
   ByteBits linear_starts_;
   std::uint64_t straight_walked_ = 0;
 };

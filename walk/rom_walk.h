@@ -11,9 +11,11 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "base/byte_bits.h"
 #include "base/progress.h"
+#include "decoder/always_inline.h"
 #include "decoder/bank_address.h"
 #include "decoder/tables.h"
 #include "walk/rom_windows.h"
@@ -268,43 +270,51 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
         }
       }
       const std::int64_t code_end = map.CodeEnd(offset, stretch_end);
-      while (offset < code_end) {
-        const std::uint8_t opcode = window_bytes[offset - window_start];
-        const std::uint8_t size =
-            kRules.undefined_as_data ? detail::kDefinedLengths[opcode] : detail::kLengths[opcode];
-        if constexpr (kRules.undefined_as_data) {
-          if (size == 0) [[unlikely]] {
-            data(window, offset, offset + 1, DataReason::Undefined, place);
-            ++offset;
-            continue;
+      // The stretch's instructions, with the RAM address each runs at, or
+      // (nearly always) at their bank addresses: a loop of its own, which
+      // keeps the registers of the walk without places.
+      const auto code_run = [&](auto in_ram) GBTROX_ALWAYS_INLINE_LAMBDA {
+        while (offset < code_end) {
+          const std::uint8_t opcode = window_bytes[offset - window_start];
+          const std::uint8_t size = kRules.undefined_as_data ? detail::kDefinedLengths[opcode]
+                                                             : detail::kLengths[opcode];
+          if constexpr (kRules.undefined_as_data) {
+            if (size == 0) [[unlikely]] {
+              data(window, offset, offset + 1, DataReason::Undefined, place);
+              ++offset;
+              continue;
+            }
           }
-        }
-        if constexpr (kRules.banks_apart) {
-          // The code ends at the bank's end or before: an instruction over
-          // it runs over the bank (or the file) or into data.
-          if (offset + size > code_end) [[unlikely]] {
-            const bool over_bank = offset + size > stretch_end;
-            const std::int64_t end = over_bank ? stretch_end : code_end;
-            data(window, offset, end,
-                 !over_bank               ? DataReason::RunsIntoData
-                 : stretch_end == length ? DataReason::CutByFileEnd
-                                         : DataReason::RunsOverBank,
-                 place);
-            offset = end;
-            break;
+          if constexpr (kRules.banks_apart) {
+            // The code ends at the bank's end or before: an instruction over
+            // it runs over the bank (or the file) or into data.
+            if (offset + size > code_end) [[unlikely]] {
+              const bool over_bank = offset + size > stretch_end;
+              const std::int64_t end = over_bank ? stretch_end : code_end;
+              data(window, offset, end,
+                   !over_bank               ? DataReason::RunsIntoData
+                   : stretch_end == length ? DataReason::CutByFileEnd
+                                           : DataReason::RunsOverBank,
+                   place);
+              offset = end;
+              break;
+            }
           }
+          labels_before(offset, offset + size);
+          if constexpr (decltype(in_ram)::value) {
+            writer.Instruction(
+                {window, offset + 1, opcode, size, placed_at + static_cast<std::int32_t>(offset)});
+          } else {
+            writer.Instruction({window, offset + 1, opcode, size});
+          }
+          offset += size;
+          progress_steps.AfterLine(offset + 1);
         }
-        labels_before(offset, offset + size);
-        if constexpr (kPlaces) {
-          writer.Instruction({window, offset + 1, opcode, size,
-                              placed_at == InstructionRecord::kAtBankAddress
-                                  ? placed_at
-                                  : placed_at + static_cast<std::int32_t>(offset)});
-        } else {
-          writer.Instruction({window, offset + 1, opcode, size});
-        }
-        offset += size;
-        progress_steps.AfterLine(offset + 1);
+      };
+      if (placed_at != InstructionRecord::kAtBankAddress) [[unlikely]] {
+        code_run(std::true_type{});
+      } else {
+        code_run(std::false_type{});
       }
       if constexpr (Map::kHasData) {
         if (offset < stretch_end) {
