@@ -33,6 +33,7 @@ TEST(ByteBits, SetRangeSetsExactlyTheRange) {
       EXPECT_EQ(bits.Test(i), i == 0 || (i >= first && i < end))
           << "range " << first << "-" << end << ", bit " << i;
     }
+    EXPECT_EQ(bits.Count(), first == 0 ? end : 1 + end - first) << "range " << first << "-" << end;
   }
 }
 

@@ -68,7 +68,10 @@ LinearStartsAhead::LinearStartsAhead(std::span<const std::uint8_t> rom)
   if (count == 1) return;  // small enough to read when taken
   for (Part& part : parts_) {
     try {
-      part.helper = std::make_unique<SizedThread>(kStack, [this, &part] { Read(part); });
+      part.helper = std::make_unique<SizedThread>(kStack, [this, &part] {
+        Read(part);
+        read_by_helpers_.fetch_add(1, std::memory_order_release);
+      });
     } catch (const std::system_error&) {
       return;  // no more threads: the parts left wait for Take()
     }

@@ -32,6 +32,11 @@ class LinearStartsAhead {
   LinearStartsAhead(const LinearStartsAhead&) = delete;
   LinearStartsAhead& operator=(const LinearStartsAhead&) = delete;
 
+  // Whether Take() would not wait: every part read by its helper.
+  bool Ready() const {
+    return read_by_helpers_.load(std::memory_order_acquire) == parts_.size();
+  }
+
   // Once only.
   ByteBits Take();
 
@@ -48,6 +53,7 @@ class LinearStartsAhead {
   ByteBits starts_;
   std::vector<Part> parts_;
   std::atomic<bool> give_up_{false};
+  std::atomic<std::size_t> read_by_helpers_{0};
 };
 
 }  // namespace gbtrox

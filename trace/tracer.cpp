@@ -400,16 +400,17 @@ void Tracer::QueueAhead() {
 // step with the straight-line reading of the ROM (linear_starts_) it takes
 // that reading's starts a word at a time; elsewhere it finds each from the
 // one before until it falls into step, mostly a few instructions on. The
-// reading is taken once the walk has been through an eighth of a ROM of
-// kLinearFrom or more: a trace that reaches little never waits for it (the
-// helpers that read it from the trace's start give up). The
+// reading is taken once its helpers, begun with the trace, have read it,
+// or once the walk has been through an eighth of a ROM of kLinearFrom or
+// more: a trace that reaches little never waits for it (the helpers give
+// up). The
 // free bytes ahead are looked for a few words at a time, and the code bits
 // of the run set at its end. The targets of the jumps waiting further on
 // (WaitAhead's) are settled once the run is over, by the starts it marked:
 // every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
   if (linear_starts_.size() == 0 && view_.size() >= kLinearFrom &&
-      straight_walked_ > view_.size() / 8) {
+      (straight_walked_ > view_.size() / 8 || (linear_ahead_ && linear_ahead_->Ready()))) {
     linear_starts_ = linear_ahead_ ? linear_ahead_->Take() : LinearStarts(view_.rom());
     linear_ahead_.reset();
   }
