@@ -193,6 +193,10 @@ class NamedText {
       const bool memory = kind == OperandKind::HighPage8 || kind == OperandKind::Jump16 ||
                           kind == OperandKind::Address16 || kind == OperandKind::Relative8;
       may_name_[opcode] = (rom && names.HasRomNames()) || (memory && names.HasMemoryNames());
+      // rst's target is its vector wherever it stands: looked at once here.
+      if (kind == OperandKind::Vector) {
+        may_name_[opcode] = names.MayHaveName({ResolvedAddress::Rom, PrimaryTable[opcode].Vector});
+      }
     }
   }
 
