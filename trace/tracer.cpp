@@ -212,11 +212,8 @@ Tracer::Tracer(std::span<const std::uint8_t> rom, TraceResult& result)
       result_(result),
       memory_(view_, &interrupts_),
       replay_memory_(view_, nullptr),
-      kept_(1) {
-  if (view_.size() >= kLinearFrom && std::thread::hardware_concurrency() > 1) {
-    linear_ahead_.emplace(view_.rom());
-  }
-}
+      kept_(1),
+      read_ahead_(view_.size() >= kLinearFrom && std::thread::hardware_concurrency() > 1) {}
 
 void Tracer::MarkData(std::uint32_t first, std::uint32_t end) {
   end = std::min(end, view_.size());
@@ -400,15 +397,19 @@ void Tracer::QueueAhead() {
 // step with the straight-line reading of the ROM (linear_starts_) it takes
 // that reading's starts a word at a time; elsewhere it finds each from the
 // one before until it falls into step, mostly a few instructions on. The
-// reading is taken once its helpers, begun with the trace, have read it,
-// or once the walk has been through an eighth of a ROM of kLinearFrom or
-// more: a trace that reaches little never waits for it (the helpers give
-// up). The
+// reading is begun on helpers once the walk has been through a 64th of a
+// ROM of kLinearFrom or more, and taken once they have read it, or once
+// the walk has been through an eighth of the ROM: a trace that reaches
+// little never pays for it, nor waits for it (its helpers give up). The
 // free bytes ahead are looked for a few words at a time, and the code bits
 // of the run set at its end. The targets of the jumps waiting further on
 // (WaitAhead's) are settled once the run is over, by the starts it marked:
 // every byte it marked was free before it.
 void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
+  if (read_ahead_ && straight_walked_ > view_.size() / 64) {
+    read_ahead_ = false;
+    linear_ahead_.emplace(view_.rom());
+  }
   if (linear_starts_.size() == 0 && view_.size() >= kLinearFrom &&
       (straight_walked_ > view_.size() / 8 || (linear_ahead_ && linear_ahead_->Ready()))) {
     linear_starts_ = linear_ahead_ ? linear_ahead_->Take() : LinearStarts(view_.rom());

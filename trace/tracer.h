@@ -237,8 +237,9 @@ class Tracer {
   bool ran_pattern_ = false;
   // The straight-line reading of the ROM (linear_starts.h), once read, and
   // the bytes of straight code walked. Where other processors can read it
-  // meanwhile, it is begun with the trace.
+  // meanwhile (read_ahead_, until it is begun), it is read ahead.
   static constexpr std::uint32_t kLinearFrom = 1u << 20;
+  bool read_ahead_;
   std::optional<LinearStartsAhead> linear_ahead_;
   ByteBits linear_starts_;
   std::uint64_t straight_walked_ = 0;
