@@ -25,10 +25,13 @@ class NameIndex {
     if (count * 2 > slots_.size()) Rehash(count * 2);
   }
 
+  // The hash Find and Add take, for a name looked for and then added.
+  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
   // The position of `name` in the list, or -1.
-  std::int64_t Find(std::string_view name) const {
+  std::int64_t Find(std::string_view name) const { return Find(name, Hash(name)); }
+  std::int64_t Find(std::string_view name, std::size_t hash) const {
     if (slots_.empty()) return -1;
-    const std::size_t hash = Hash(name);
     const std::uint32_t check = Check(hash);
     for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
       const std::uint64_t held = slots_[slot];
@@ -38,16 +41,16 @@ class NameIndex {
     }
   }
 
-  // Adds the name at `position` of the list, not yet in the index.
-  void Add(std::size_t position) {
+  // Adds the name at `position` of the list, not yet in the index (hash:
+  // its Hash).
+  void Add(std::size_t position) { Add(position, Hash(names_(position))); }
+  void Add(std::size_t position, std::size_t hash) {
     if ((count_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(64, slots_.size() * 2));
-    const std::size_t hash = Hash(names_(position));
     Place(hash, std::uint64_t{Check(hash)} << 32 | (position + 1));
     ++count_;
   }
 
  private:
-  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
   // Bits of the hash beside the position, so that a name is compared (and
   // its string read) only where they agree.
   static std::uint32_t Check(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }

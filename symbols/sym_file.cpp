@@ -1,6 +1,8 @@
 #include "symbols/sym_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "base/path_text.h"
 #include "decoder/hex_text.h"
@@ -22,12 +24,30 @@ std::string Quoted(std::string_view word) {
   return QuotedName(cut) + "... (" + std::to_string(word.size()) + " characters)";
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// What each byte is to the reader, looked up rather than compared, since
+// a .sym can hold hundreds of thousands of names: its hexadecimal value
+// (or -1), and whether it may stand in a name.
+struct ByteClass {
+  std::int8_t hex = -1;
+  bool in_name = false;
+};
+
+consteval std::array<ByteClass, 256> MakeByteClasses() {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    ByteClass& byte = classes[static_cast<std::size_t>(c)];
+    if (c >= '0' && c <= '9') byte.hex = static_cast<std::int8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') byte.hex = static_cast<std::int8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') byte.hex = static_cast<std::int8_t>(c - 'a' + 10);
+    byte.in_name = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '_' || c == '@' || c == '#' || c == '$' || c == '.';
+  }
+  return classes;
 }
+
+constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
+
+int HexValue(char c) { return kByteClasses[static_cast<unsigned char>(c)].hex; }
 
 // The value of a word of hexadecimal digits, or none if it has any other
 // character or is larger than `largest`.
@@ -43,10 +63,7 @@ std::optional<std::uint32_t> ParseHex(std::string_view word, std::uint32_t large
   return static_cast<std::uint32_t>(value);
 }
 
-bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '@' || c == '#' || c == '$' || c == '.';
-}
+bool IsNameCharacter(char c) { return kByteClasses[static_cast<unsigned char>(c)].in_name; }
 
 // The first two words of a line (a place and a name; what follows them is
 // left alone), without a list of its own for every line.
@@ -86,6 +103,20 @@ constexpr BlockMark kBlockMarks[] = {
     {".text:", SymBlockKind::Text},
     {".image:", SymBlockKind::Image},
 };
+
+// The lines of text, counted by memchr's steps rather than byte by byte.
+std::size_t LinesIn(std::string_view text) {
+  std::size_t lines = 1;
+  if (text.empty()) return lines;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (true) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) return lines;
+    ++lines;
+    ++at;
+  }
+}
 
 class Parser {
  public:
@@ -190,14 +221,15 @@ class Parser {
       Fail("the name " + Quoted(full) + " is longer than " + std::to_string(kLongestName) +
            " characters");
     }
-    if (const std::int64_t seen = lines_.Find(full); seen >= 0) {
+    const std::size_t hash = lines_.Hash(full);
+    if (const std::int64_t seen = lines_.Find(full, hash); seen >= 0) {
       const SymName& first = file_.names[static_cast<std::size_t>(seen)];
       if (first.place == place) return;  // the same entry twice
       Fail("the name " + Quoted(full) + " was already given another place on line " +
            std::to_string(first.line));
     }
     file_.names.push_back({place, std::move(full), number_});
-    lines_.Add(file_.names.size() - 1);
+    lines_.Add(file_.names.size() - 1, hash);
   }
 
   void CheckName(std::string_view name) const {
@@ -272,8 +304,7 @@ SymFile ParseSymFile(std::string_view text, std::string_view file_name,
   // Room for the names of the lines there are, up to a bound: a file of
   // blank lines reserves nothing it does not use.
   constexpr std::size_t kNamesReservedAtMost = std::size_t{1} << 16;
-  parser.Expect(std::min(kNamesReservedAtMost,
-                         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
+  parser.Expect(std::min(kNamesReservedAtMost, LinesIn(text)));
   int number = 0;
   while (!text.empty()) {
     if (stop != nullptr && number % 4096 == 0 && stop->load(std::memory_order_relaxed)) {

@@ -38,8 +38,15 @@ bool IsAnyOf(std::string_view name, std::span<const std::string_view> words) {
   return false;
 }
 
+// The longest of kReservedNames: most names are longer, and need no look.
+constexpr std::size_t kLongestReservedName = 3;
+static_assert(std::ranges::all_of(kReservedNames, [](std::string_view name) {
+  return name.size() <= kLongestReservedName;
+}));
+
 bool IsReserved(std::string_view name, const NameRules& rules) {
-  return IsAnyOf(name, kReservedNames) || IsAnyOf(name, rules.keywords);
+  return (name.size() <= kLongestReservedName && IsAnyOf(name, kReservedNames)) ||
+         IsAnyOf(name, rules.keywords);
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -76,9 +83,10 @@ std::string HexText(std::uint64_t value, int digits) {
 std::string PortableName(std::string_view name, const NameRules& rules) {
   std::string portable;
   if (name.empty() || !IsLetter(name.front())) portable.push_back('L');
-  for (const char c : name) {
-    if (portable.size() == kLongestPortableName) break;
-    portable += IsPortableCharacter(c) ? c : '_';
+  const std::size_t first = portable.size();
+  portable.append(name.substr(0, kLongestPortableName - first));
+  for (std::size_t i = first; i < portable.size(); ++i) {
+    if (!IsPortableCharacter(portable[i])) portable[i] = '_';
   }
   std::size_t dot = portable.find('.');
   if (rules.scoped_dots && dot != std::string::npos) {
@@ -112,7 +120,8 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     Entry entry{name.place, PortableName(name.name, rules), -1, file.IsData(name)};
     // Two names of the file can meet in one portable form ("a@b", "a#b").
     // The one further down gets its place behind, within the longest name.
-    if (taken.Find(entry.name) >= 0) {
+    std::size_t hash = taken.Hash(entry.name);
+    if (taken.Find(entry.name, hash) >= 0) {
       const std::string base = entry.name;
       std::string place(1, '_');
       place += HexText(name.place.WrittenBank(), 2);
@@ -121,12 +130,13 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
       for (int n = 1;; ++n) {
         const std::string suffix = n == 1 ? place : place + "_" + std::to_string(n);
         entry.name = base.substr(0, kLongestPortableName - suffix.size()) + suffix;
-        if (taken.Find(entry.name) < 0) break;
+        hash = taken.Hash(entry.name);
+        if (taken.Find(entry.name, hash) < 0) break;
       }
     }
     if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
     names_.push_back(std::move(entry));
-    taken.Add(names_.size() - 1);
+    taken.Add(names_.size() - 1, hash);
   }
   // Sorted by their keys beside them, the file's order kept among equal
   // ones: the entries themselves lie too far apart to be looked up in each
