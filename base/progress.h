@@ -46,12 +46,13 @@ class ProgressSteps {
   }
 
  private:
+  // The most counts a walk gives, see ProgressStepFor.
   static constexpr std::uint8_t kMostCounts = 149;
 
   std::int32_t step_;
   ProgressReceiver* receiver_;
   std::int64_t threshold_ = 0;
-  std::uint8_t count_ = 0;  // never above 149, see ProgressStepFor
+  std::uint8_t count_ = 0;  // never above kMostCounts
 };
 
 }  // namespace gbtrox
