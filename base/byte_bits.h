@@ -10,6 +10,16 @@
 
 namespace gbtrox {
 
+// How many bits of word are set, counted a byte at a time in registers,
+// where std::popcount would be a library call on processors without an
+// instruction of their own for it.
+inline int CountSetBits(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((word * 0x0101010101010101u) >> 56);
+}
+
 class ByteBits {
  public:
   explicit ByteBits(std::int64_t size = 0)
@@ -83,17 +93,10 @@ class ByteBits {
     }
   }
 
-  // How many bits are set: each word's counted a byte at a time, in
-  // registers, where std::popcount would be a library call per word on
-  // processors without an instruction of their own for it.
+  // How many bits are set.
   std::int64_t Count() const {
     std::int64_t count = 0;
-    for (std::uint64_t word : words_) {
-      word -= (word >> 1) & 0x5555555555555555u;
-      word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
-      word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-      count += static_cast<std::int64_t>((word * 0x0101010101010101u) >> 56);
-    }
+    for (const std::uint64_t word : words_) count += CountSetBits(word);
     return count;
   }
 

@@ -153,9 +153,11 @@ void ReadSymStream(int fd, const std::string& name, const std::atomic<bool>* sto
       throw RunFailure{RunStatus::Stopped,
                        "Stopped while reading the symbol file " + QuotedName(name)};
     }
+    // Into the room reserved for a file of known size, then by chunks.
     const std::size_t had = text.size();
-    text.resize(had + kChunk);
-    const ssize_t got = ::read(fd, text.data() + had, kChunk);
+    const std::size_t chunk = text.capacity() - had > 0 ? text.capacity() - had : kChunk;
+    text.resize(had + chunk);
+    const ssize_t got = ::read(fd, text.data() + had, chunk);
     text.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got == 0) return;
     if (got < 0) {
@@ -380,6 +382,9 @@ SymText ReadSymText(const RunRequest& request, const RomFile& rom) {
     ThrowFailure(kReadSym, name,
                  "it is larger than " + std::to_string(kLargestSymFile >> 20) + " MiB");
   }
+  // A byte more than the file holds, in which the read finds its end:
+  // memory a growing string would take twice over is never touched.
+  if (S_ISREG(sym.info.st_mode)) sym.text.reserve(static_cast<std::size_t>(sym.info.st_size) + 1);
   ReadSymStream(fd, name, request.stop, sym.text);
   return sym;
 }

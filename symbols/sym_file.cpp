@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "base/path_text.h"
 #include "decoder/hex_text.h"
@@ -65,8 +64,9 @@ std::optional<std::uint32_t> ParseHex(std::string_view word, std::uint32_t large
 
 bool IsNameCharacter(char c) { return kByteClasses[static_cast<unsigned char>(c)].in_name; }
 
-// The first two words of a line (a place and a name; what follows them is
-// left alone), without a list of its own for every line.
+// The first two words of a line before any comment (a place and a name;
+// what follows them is left alone), without a list of its own for every
+// line.
 struct LeadingWords {
   std::string_view words[2];
   int count = 0;
@@ -75,11 +75,13 @@ struct LeadingWords {
 LeadingWords FirstTwoWords(std::string_view line) {
   LeadingWords leading;
   std::size_t i = 0;
+  const auto ends_word = [&line](std::size_t at) { return IsBlank(line[at]) || line[at] == ';'; };
   while (i < line.size() && leading.count < 2) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     const std::size_t start = i;
-    while (i < line.size() && !IsBlank(line[i])) ++i;
+    while (i < line.size() && !ends_word(i)) ++i;
     if (i > start) leading.words[leading.count++] = line.substr(start, i - start);
+    if (i < line.size() && line[i] == ';') break;
   }
   return leading;
 }
@@ -104,18 +106,12 @@ constexpr BlockMark kBlockMarks[] = {
     {".image:", SymBlockKind::Image},
 };
 
-// The lines of text, counted by memchr's steps rather than byte by byte.
+// The lines of text, counted in a loop the compiler makes a vector one:
+// a search per line costs a call per line.
 std::size_t LinesIn(std::string_view text) {
-  std::size_t lines = 1;
-  if (text.empty()) return lines;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (true) {
-    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-    if (at == nullptr) return lines;
-    ++lines;
-    ++at;
-  }
+  std::size_t breaks = 0;
+  for (const char c : text) breaks += c == '\n' ? 1 : 0;
+  return breaks + 1;
 }
 
 class Parser {
@@ -131,9 +127,6 @@ class Parser {
   void Line(std::string_view line, int number) {
     number_ = number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::size_t comment = line.find(';'); comment != std::string_view::npos) {
-      line = line.substr(0, comment);
-    }
     const LeadingWords leading = FirstTwoWords(line);
     if (leading.count == 0) return;
     const std::string_view place_word = leading.words[0];
@@ -207,15 +200,17 @@ class Parser {
   }
 
   void AddName(const SymPlace& place, std::string_view name) {
-    CheckName(name);
-    std::string full(name);
+    const std::size_t dot = CheckName(name);
+    std::string full;
     if (name.front() == '.') {
       if (scope_.empty()) {
-        Fail("the local name " + Quoted(full) + " has no global name above it");
+        Fail("the local name " + Quoted(name) + " has no global name above it");
       }
-      full = scope_ + full;
+      full.reserve(scope_.size() + name.size());
+      full.append(scope_).append(name);
     } else {
-      scope_ = std::string(name.substr(0, name.find('.')));
+      scope_ = name.substr(0, dot);
+      full = name;
     }
     if (full.size() > kLongestName) {
       Fail("the name " + Quoted(full) + " is longer than " + std::to_string(kLongestName) +
@@ -232,23 +227,27 @@ class Parser {
     lines_.Add(file_.names.size() - 1, hash);
   }
 
-  void CheckName(std::string_view name) const {
-    for (const char c : name) {
-      if (!IsNameCharacter(c)) {
+  // Returns where the name's first "." is, or npos.
+  std::size_t CheckName(std::string_view name) const {
+    std::size_t dot = std::string_view::npos;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (!IsNameCharacter(name[i])) {
         Fail("the name " + Quoted(name) +
              " has a character other than letters, digits and _ @ # $ .");
       }
+      if (name[i] == '.' && dot == std::string_view::npos) dot = i;
     }
     if (name.front() >= '0' && name.front() <= '9') {
       Fail("the name " + Quoted(name) + " starts with a digit");
     }
     if (name == ".") Fail("the name \".\" has nothing after its \".\"");
+    return dot;
   }
 
   std::string_view file_name_;
   int number_ = 0;
   SymFile file_;
-  std::string scope_;
+  std::string_view scope_;  // in the text read, which outlives the parser
   struct NameOfLine {
     const std::vector<SymName>* names;
     std::string_view operator()(std::size_t i) const { return (*names)[i].name; }

@@ -1,8 +1,10 @@
 #include "symbols/symbol_table.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
+#include <utility>
 
 #include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
@@ -73,6 +75,31 @@ bool IsPortableCharacter(char c) {
   return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 
+// A name of the file by the ROM offset it names (below 2^30: bank FFFF's
+// end), and its index in the file.
+struct NameAtOffset {
+  std::uint32_t offset;
+  std::uint32_t index;
+};
+
+// Sorts by offset, the file's order kept among names of one offset: a
+// byte of the offsets at a time, as far as the largest reaches, in two
+// passes over the names each, where sorting by comparisons took longer
+// than reading the file.
+void SortByOffset(std::vector<NameAtOffset>& names) {
+  std::uint32_t largest = 0;
+  for (const NameAtOffset& name : names) largest = std::max(largest, name.offset);
+  std::vector<NameAtOffset> sorted(names.size());
+  for (int shift = 0; shift < 32 && (largest >> shift) != 0; shift += 8) {
+    std::array<std::size_t, 256> starts{};
+    for (const NameAtOffset& name : names) ++starts[(name.offset >> shift) & 0xFF];
+    std::size_t start = 0;
+    for (std::size_t& count : starts) start += std::exchange(count, start);
+    for (const NameAtOffset& name : names) sorted[starts[(name.offset >> shift) & 0xFF]++] = name;
+    names.swap(sorted);
+  }
+}
+
 std::string HexText(std::uint64_t value, int digits) {
   char text[20];
   return std::string(text, WriteHex(value, digits, text));
@@ -113,11 +140,26 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
     const std::vector<Entry>* entries;
     std::string_view operator()(std::size_t i) const { return (*entries)[i].name; }
   };
+  // The file's names differ from each other, and so do those a portable
+  // form keeps as they are: only a name it changes can meet another. The
+  // names are indexed from the first such one on, and most files, with
+  // none, are never hashed.
   NameIndex<NameOfEntry> taken(NameOfEntry{&names_});
-  taken.Reserve(file.names.size());
+  bool indexed = false;
+  const auto index_names_so_far = [&] {
+    taken.Reserve(file.names.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) taken.Add(i);
+    indexed = true;
+  };
   names_.reserve(file.names.size());
   for (const SymName& name : file.names) {
     Entry entry{name.place, PortableName(name.name, rules), -1, file.IsData(name)};
+    if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
+    if (!indexed && entry.name == name.name) {
+      names_.push_back(std::move(entry));
+      continue;
+    }
+    if (!indexed) index_names_so_far();
     // Two names of the file can meet in one portable form ("a@b", "a#b").
     // The one further down gets its place behind, within the longest name.
     std::size_t hash = taken.Hash(entry.name);
@@ -134,39 +176,34 @@ SymbolTable::SymbolTable(const SymFile& file, bool hardware_names, std::int64_t 
         if (taken.Find(entry.name, hash) < 0) break;
       }
     }
-    if (const std::optional<std::int64_t> offset = name.place.RomOffset()) entry.rom_offset = *offset;
     names_.push_back(std::move(entry));
     taken.Add(names_.size() - 1, hash);
   }
-  // Sorted by their keys beside them, the file's order kept among equal
-  // ones: the entries themselves lie too far apart to be looked up in each
-  // comparison of a large file.
-  std::vector<std::pair<std::int64_t, std::size_t>> offsets;
+  if (hardware_names && !indexed) index_names_so_far();
+  std::vector<NameAtOffset> offsets;
+  offsets.reserve(names_.size());
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (names_[i].rom_offset >= 0) {
-      offsets.emplace_back(names_[i].rom_offset, i);
+      offsets.push_back({static_cast<std::uint32_t>(names_[i].rom_offset),
+                         static_cast<std::uint32_t>(i)});
     } else if (names_[i].place.address >= 0x8000) {
       by_memory_.push_back(i);
     }
   }
-  std::sort(offsets.begin(), offsets.end());
+  SortByOffset(offsets);
   by_offset_.reserve(offsets.size());
-  for (const auto& [offset, index] : offsets) by_offset_.push_back(index);
+  for (const NameAtOffset& name : offsets) by_offset_.push_back(name.index);
   std::stable_sort(by_memory_.begin(), by_memory_.end(), [this](std::size_t a, std::size_t b) {
     const SymPlace& pa = names_[a].place;
     const SymPlace& pb = names_[b].place;
     if (pa.address != pb.address) return pa.address < pb.address;
     return pa.WrittenBank() < pb.WrittenBank();
   });
-  if (!by_offset_.empty()) {
-    named_offsets_ = ByteBits(rom_length);
-    named_chunks_ = ByteBits((rom_length + kChunk - 1) / kChunk);
-  }
+  if (!by_offset_.empty()) named_offsets_ = SparseByteBits(rom_length);
   for (const std::size_t index : by_offset_) {
     const std::int64_t offset = names_[index].rom_offset;
-    if (offset >= rom_length) continue;
-    named_offsets_.Set(offset);
-    named_chunks_.Set(offset / kChunk);
+    if (offset >= rom_length) break;  // and so are the rest
+    named_offsets_.SetInOrder(offset);
   }
   for (const std::size_t index : by_memory_) {
     named_memory_.Set(names_[index].place.address - kMemoryFirst);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_bits.h"
+#include "symbols/sparse_byte_bits.h"
 #include "decoder/always_inline.h"
 #include "decoder/bank_address.h"
 #include "decoder/hex_text.h"
@@ -114,7 +115,8 @@ class SymbolTable {
   // `hardware_names`, for a ROM of rom_length bytes. A name of the file wins
   // over a register's at the same address, and a register whose name the
   // file gives to another place is left out. Every name, a register's too,
-  // keeps the rules of the assembler a source is written for.
+  // keeps the rules of the assembler a source is written for. The file's
+  // names differ from each other, as ParseSymFile reads them.
   SymbolTable(const SymFile& file, bool hardware_names, std::int64_t rom_length,
               const NameRules& rules = {});
 
@@ -184,16 +186,10 @@ class SymbolTable {
 
  private:
   static constexpr std::uint32_t kMemoryFirst = 0x8000;
-  // The ROM's offsets in chunks of this many, a bit each for the chunks
-  // with a name: small enough to stay in the processor's cache, so that
-  // most offsets are found unnamed there.
-  static constexpr std::int64_t kChunk = 64;
-
   // The bits: a place past the file's end is searched for.
   GBTROX_ALWAYS_INLINE bool MayBeNamedAtRomOffset(std::int64_t offset) const {
     if (by_offset_.empty()) return false;
-    return offset < 0 || offset >= named_offsets_.size() ||
-           (named_chunks_.Test(offset / kChunk) && named_offsets_.Test(offset));
+    return offset < 0 || offset >= named_offsets_.size() || named_offsets_.Test(offset);
   }
   GBTROX_ALWAYS_INLINE bool MayBeNamedAtMemory(std::uint32_t address) const {
     return address < kMemoryFirst || named_memory_.Test(address - kMemoryFirst);
@@ -208,8 +204,7 @@ class SymbolTable {
   std::vector<std::size_t> by_memory_;  // names at 8000-FFFF, by address, lowest bank first
   std::vector<RegisterName> registers_;  // by address
   std::int64_t rom_length_ = 0;
-  ByteBits named_offsets_;                        // of the ROM's offsets
-  ByteBits named_chunks_;                         // of their chunks
+  SparseByteBits named_offsets_;                  // of the ROM's offsets
   ByteBits named_memory_{0x10000 - kMemoryFirst};  // of 8000-FFFF
 };
 

@@ -1,7 +1,7 @@
 // The bits the walks and the tracer keep per ROM byte: ranges set a word at
-// a time, the tracer's look for the next byte taken, and the straight-line
-// reading the tracer falls into step with, against the definitions bit by
-// bit.
+// a time, the names' bits kept by chunks, the tracer's look for the next
+// byte taken, and the straight-line reading the tracer falls into step
+// with, against the definitions bit by bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "base/byte_bits.h"
 #include "decoder/instruction_fields.h"
+#include "symbols/sparse_byte_bits.h"
 #include "trace/linear_starts.h"
 #include "trace/trace.h"
 
@@ -34,6 +35,21 @@ TEST(ByteBits, SetRangeSetsExactlyTheRange) {
           << "range " << first << "-" << end << ", bit " << i;
     }
     EXPECT_EQ(bits.Count(), first == 0 ? end : 1 + end - first) << "range " << first << "-" << end;
+  }
+}
+
+// The bits kept only for the chunks that have any: bytes at the ends of
+// chunks and of the chunks' words, a chunk with all its bytes, chunks
+// next to each other and far apart, the last byte; every byte looked at.
+TEST(SparseByteBits, TestFindsExactlyTheBytesSet) {
+  constexpr std::int64_t kSize = 3 * 4096 + 100;
+  std::vector<std::int64_t> set = {0, 1, 63, 64, 127, 4095, 4096, 4097, 8191, 9000, kSize - 1};
+  for (std::int64_t i = 4160; i < 4224; ++i) set.push_back(i);  // the 66th chunk, whole
+  std::sort(set.begin(), set.end());
+  SparseByteBits bits(kSize);
+  for (const std::int64_t index : set) bits.SetInOrder(index);
+  for (std::int64_t i = 0; i < kSize; ++i) {
+    EXPECT_EQ(bits.Test(i), std::binary_search(set.begin(), set.end(), i)) << "byte " << i;
   }
 }
 

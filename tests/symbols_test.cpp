@@ -212,10 +212,15 @@ TEST(SymbolNamesTest, LongNamesAreCut) {
   EXPECT_EQ(PortableName("_" + std::string(100, 'x')), "L_" + std::string(62, 'x'));
 }
 
+// Whichever of the two the portable form changed, and whether it is the
+// first or the second: the second gets its place behind.
 TEST(SymbolNamesTest, TwoNamesOfOnePortableFormStayApart) {
-  const SymbolTable table(ParseSymFile("00:0150 a@b\n00:0160 a#b\n", "x.sym"), false, 0x8000);
-  EXPECT_EQ(table.NameAtRomOffset(0x150), "a_b");
-  EXPECT_EQ(table.NameAtRomOffset(0x160), "a_b_00_0160");
+  for (const char* file :
+       {"00:0150 a@b\n00:0160 a#b\n", "00:0150 a@b\n00:0160 a_b\n", "00:0150 a_b\n00:0160 a@b\n"}) {
+    const SymbolTable table(ParseSymFile(file, "x.sym"), false, 0x8000);
+    EXPECT_EQ(table.NameAtRomOffset(0x150), "a_b") << file;
+    EXPECT_EQ(table.NameAtRomOffset(0x160), "a_b_00_0160") << file;
+  }
 }
 
 // A file of thousands of names: each is still told from every other, a
@@ -442,6 +447,8 @@ TEST_F(NamedListingTest, WhatTheListingShows) {
        "00000 ld   (FF00+03),a\r\n"},
       {"a name of the file wins over the register's", Bytes({0xE0, 0x40}), "FF40 rLCDC\n", true,
        "00000 ld   (rLCDC),a\r\n"},
+      {"a register whose name the file gives another place is left out", Bytes({0xE0, 0x40}),
+       "C000 LCDC\n", true, "00000 ld   (FF00+40),a\r\n"},
       {"names are shown in their portable form", Bytes({0x18, 0xFE}), "00:0000 _loop\n", false,
        "L_loop:\r\n00000 jr   L_loop\r\n"},
   };
