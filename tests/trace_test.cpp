@@ -197,6 +197,9 @@ TEST(Trace, RestartVectorsAreCodeWhenAnRstReachesThem) {
 
 // ei, reti or a write to IE enable interrupts: every vector that holds
 // more than the FF fill, or with a known IE value only the enabled ones.
+// In a small ROM, and in bank 1 of a ROM of 1 MiB, which the trace walks
+// last, after banks of straight code: in step with the straight-line
+// reading by then.
 TEST(Trace, InterruptVectorsAreCodeOnceTheProgramEnablesThem) {
   struct Case {
     const char* what;
@@ -210,14 +213,33 @@ TEST(Trace, InterruptVectorsAreCodeOnceTheProgramEnablesThem) {
       {"IE 11 by ld (FFFF),a", {{0x3E, 0x11}, {0xEA, 0xFF, 0xFF}}, 0x11},
       {"IE unknown", {{0xF0, 0x80}, {0xE0, 0xFF}, {0xFB}}, 0x17},  // ldh a,(80) ; ldh (FF),a
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SyntheticRom rom(0x8000);
-    std::vector<Instruction> main = c.enable;
+  constexpr std::uint32_t kBanks = 64;
+  for (const Case& c : cases) for (const bool large : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (large ? ", in bank 1 of 1 MiB" : ""));
+    SyntheticRom rom(large ? kBanks * 0x4000 : 0x8000, large ? 0x19 : 0x00);  // MBC5
+    std::vector<Instruction> main;
+    if (large) {
+      for (std::uint32_t bank = 1; bank < kBanks; ++bank) {
+        main.push_back({0x3E, static_cast<std::uint8_t>(bank)});  // ld a,bank
+        main.push_back({0xEA, 0x00, 0x20});                        // ld (2000),a
+        main.push_back({0xCD, 0x00, 0x40});                        // call 4000
+        std::vector<Instruction> run(0x3000, Instruction{0x00});   // nop ...
+        if (bank == 1) run.insert(run.end(), c.enable.begin(), c.enable.end());
+        run.push_back({0xC9});  // ret
+        rom.Code(bank * 0x4000, run);
+      }
+    } else {
+      main = c.enable;
+    }
     main.push_back({0x76});        // halt
     main.push_back({0x18, 0xFD});  // jr back to the halt
-    rom.StartAt0150().Code(0x150, main);
-    if (main[0][0] == 0xCD) rom.Code(0x300, {{0xD9}});
+    rom.StartAt0150();
+    if (large) {
+      rom.Code(0x150, {{0xC3, 0x00, 0x10}}).Code(0x1000, main);  // jp 1000: clear of 0300
+    } else {
+      rom.Code(0x150, main);
+    }
+    if (c.enable[0][0] == 0xCD) rom.Code(0x300, {{0xD9}});
     const std::uint32_t handler_at[5] = {0x40, 0x48, 0x50, 0x58, 0x60};
     for (int vector = 0; vector < 5; ++vector) {
       const std::uint32_t handler = 0x400 + 0x10 * static_cast<std::uint32_t>(vector);

@@ -86,14 +86,17 @@ consteval std::array<std::uint8_t, 0x100> MakeStepKinds() {
 constexpr std::array<std::uint8_t, 0x100> kStepKinds = MakeStepKinds();
 
 // What the loop over straight code (Tracer::WalkStraight) does with an
-// opcode, in four bits: the instruction's length, 0 for one left to the
-// step that may need the registers, and whether it is to be looked at in
-// the loop (a checked one, a conditional jump).
+// opcode, in five bits: the instruction's length, 0 for one left to the
+// step that may need the registers, whether it is to be looked at in the
+// loop (a checked one, a conditional jump), and whether so whatever its
+// operand (all but the checked ones other than ei, which concern
+// interrupts only with an operand that begins with FF).
 enum StraightStep : std::uint8_t {
   kStraightLength = 0x3,
   kNotStraight = 0x0,
   kStraightChecked = 0x4,
   kStraightJump = 0x8,
+  kStraightLookAlways = 0x10,
 };
 
 consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
@@ -104,17 +107,20 @@ consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
     if (kStepKinds[opcode] == kPlain) {
       steps[opcode] = length;
     } else if (kStepKinds[opcode] == kChecked) {
-      steps[opcode] = length | kStraightChecked;
+      steps[opcode] = length | kStraightChecked | (opcode == 0xFB ? kStraightLookAlways : 0);
     } else if (flow == FlowKind::ConditionalJump) {
-      steps[opcode] = length | kStraightJump;
+      steps[opcode] = length | kStraightJump | kStraightLookAlways;
     } else {
-      steps[opcode] = kNotStraight;
+      steps[opcode] = kNotStraight | kStraightLookAlways;
     }
   }
   return steps;
 }
 
 constexpr std::array<std::uint8_t, 0x100> kStraightSteps = MakeStraightSteps();
+// WalkStraight reads the last two bits as 0 or 1 by shifts alone.
+static_assert(kStraightChecked == 1 << 2 && kStraightLookAlways == 1 << 4 &&
+              std::ranges::all_of(kStraightSteps, [](std::uint8_t step) { return step < 1 << 5; }));
 
 // Whether a checked instruction writes to IE or loads IE's address, or a
 // half of it, into a register: then the registers decide what it does to
@@ -435,26 +441,45 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
       offset += length;
       continue;
     }
-    // In step: the reading's starts from offset on are the run's.
-    std::uint64_t bits = linear[word] >> bit << bit;
-    std::uint64_t starts = 0;
-    while (bits != 0) {
-      const std::uint32_t at = (word << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
-      // Plain steps are the lengths 1 to 3.
-      const std::uint32_t step = kStraightSteps[rom[at]];
-      const std::uint32_t length = step & kStraightLength;
-      if (step - 1 >= kStraightLength || at + length >= run.room) [[unlikely]] {
-        if (!LookQuickly(run, at, step) && !LookAtStraight(run, at, step)) {
-          offset = at;
-          ends = true;
-          break;
-        }
+    // In step: the reading's starts from offset on in this word are the
+    // run's, up to one that ends it. Those to be looked at are found first,
+    // without a branch: one instruction in five or so is checked or a jump,
+    // at random to the predictor, which missed nearly every one of them in
+    // a loop that decided at each. A checked instruction whose operand does
+    // not begin with FF is plain here. In a word near the free bytes' end
+    // (or the ROM's), every instruction is looked at.
+    const std::uint64_t from_here = linear[word] >> bit << bit;
+    std::uint64_t to_look_at = from_here;
+    const std::uint32_t word_end = (word << 6) + 64 + kStraightLength;  // 3: the longest length
+    if (word_end >= run.room && run.room < run.walk.end) FindRoom(run, offset);
+    if (word_end < run.room) [[likely]] {
+      to_look_at = 0;
+      for (std::uint64_t bits = from_here; bits != 0; bits &= bits - 1) {
+        const auto place = static_cast<std::uint32_t>(std::countr_zero(bits));
+        const std::uint32_t at = (word << 6) + place;
+        const std::uint32_t step = kStraightSteps[rom[at]];
+        const std::uint32_t operand_is_ff = (rom[at + 1] + 1u) >> 8;
+        const std::uint64_t look = (step >> 4) | ((step >> 2) & operand_is_ff);
+        to_look_at |= look << place;
       }
-      starts |= bits & (~bits + 1);
-      bits &= bits - 1;
-      offset = at + length;
+    }
+    std::uint64_t starts = from_here;
+    for (; to_look_at != 0; to_look_at &= to_look_at - 1) {
+      const auto place = static_cast<std::uint32_t>(std::countr_zero(to_look_at));
+      const std::uint32_t at = (word << 6) + place;
+      const std::uint32_t step = kStraightSteps[rom[at]];
+      if (!LookQuickly(run, at, step) && !LookAtStraight(run, at, step)) {
+        starts &= (std::uint64_t{1} << place) - 1;
+        offset = at;
+        ends = true;
+        break;
+      }
     }
     map_.MarkStarts(word << 6, starts);
+    if (!ends) {
+      const std::uint32_t last = (word << 6) + 63 - static_cast<std::uint32_t>(std::countl_zero(starts));
+      offset = last + (kStraightSteps[rom[last]] & kStraightLength);
+    }
   }
   if (offset == first) return;
   straight_walked_ += offset - first;
@@ -465,19 +490,25 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
   walk.here = static_cast<std::uint16_t>(walk.here + (offset - first));
 }
 
+// The free bytes from offset on, looked for a few words ahead: the room
+// reaches the first taken byte (an instruction over it ends before room
+// does not) or the end of the walk's bank or copy.
+void Tracer::FindRoom(StraightRun& run, std::uint32_t offset) {
+  constexpr std::uint32_t kLookAhead = 256;
+  const std::uint32_t scan_to = std::min(run.walk.end, offset + kLookAhead);
+  const std::uint32_t taken = map_.FirstTaken(offset, scan_to);
+  run.room = taken < scan_to ? taken + 1 : scan_to;
+}
+
 // An instruction of WalkStraight's run that is not plain, or that ends
 // where the free bytes looked for so far do: false ends the run before it.
 bool Tracer::LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_t step) {
-  // The free bytes are looked for this far ahead at a time.
-  constexpr std::uint32_t kLookAhead = 256;
   const std::uint32_t length = step & kStraightLength;
   if (length == kNotStraight) return false;
   const std::uint32_t next = offset + length;
   const Walk& walk = run.walk;
   if (next >= run.room) {
-    const std::uint32_t scan_to = std::min(walk.end, offset + kLookAhead);
-    const std::uint32_t taken = map_.FirstTaken(offset, scan_to);
-    run.room = taken < scan_to ? taken + 1 : scan_to;
+    FindRoom(run, offset);
     if (next >= run.room) return false;
   }
   const std::uint8_t* const bytes = view_.rom().data() + offset;

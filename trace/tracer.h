@@ -141,6 +141,7 @@ class Tracer {
   // The walk.
   void WalkPath(const PathStart& start);
   void WalkStraight(Walk& walk, std::uint32_t& stop);
+  void FindRoom(StraightRun& run, std::uint32_t offset);
   bool LookAtStraight(StraightRun& run, std::uint32_t offset, std::uint32_t step);
   bool LookQuickly(StraightRun& run, std::uint32_t offset, std::uint32_t step);
   void LookAtChecked(const StraightRun& run, std::uint32_t offset);
