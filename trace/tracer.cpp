@@ -491,8 +491,8 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
 }
 
 // The free bytes from offset on, looked for a few words ahead: the room
-// reaches the first taken byte (an instruction over it ends before room
-// does not) or the end of the walk's bank or copy.
+// ends just past the first taken byte, so that an instruction over that
+// byte does not end before it, or at the end of the walk's bank or copy.
 void Tracer::FindRoom(StraightRun& run, std::uint32_t offset) {
   constexpr std::uint32_t kLookAhead = 256;
   const std::uint32_t scan_to = std::min(run.walk.end, offset + kLookAhead);
