@@ -115,6 +115,28 @@ TEST_F(BankAddressTest, OtherColumnsStayAsTheyAre) {
             no_address.end());
 }
 
+// The columns move on by each instruction's length: across the end of a
+// 256-byte page and across the end of a bank, in the middle of an
+// instruction.
+TEST_F(BankAddressTest, ColumnsFollowInstructionsAcrossPagesAndBanks) {
+  std::vector<std::uint8_t> rom(0x8000, 0x00);
+  rom[0x3FFF] = 0xC3;  // jp 0000, its operand in bank 01's first bytes
+  rom[0x40FE] = 0x01;  // ld bc,0000 over the page's end
+  const std::vector<std::string> lines = ListLines(rom, {});
+  const std::vector<std::string> expected = {
+      "00:3FFE 016382  00         nop",         "00:3FFF 016383  C3 00 00   jp   00:0000",
+      "01:4002 016386  00         nop",         "01:4003 016387  00         nop"};
+  const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 4), expected);
+  const std::vector<std::string> page = {"01:40FD 016637  00         nop",
+                                         "01:40FE 016638  01 00 00   ld   bc,0000",
+                                         "01:4101 016641  00         nop"};
+  const auto page_at = std::find(lines.begin(), lines.end(), page[0]);
+  ASSERT_NE(page_at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(page_at, page_at + 3), page);
+}
+
 TEST(BankAddress, BankDigitsAsWideAsTheLargestBankNeeds) {
   // 00 for the fixed bank up to FF for 4 MiB; from 100 on three digits.
   EXPECT_EQ(BankAddressListingHeader("r", {.Dec = false, .Opc = false, .Ins = false},
