@@ -211,8 +211,10 @@ class NamedText {
   }
 
  private:
-  [[gnu::noinline]] char* WriteNamed(const InstructionRecord& instruction,
-                                     const ResolvedAddress& target, char* out) const {
+  // The record comes by value: a reference would have the walk store every
+  // instruction's record in memory for the few that come here.
+  [[gnu::noinline]] char* WriteNamed(InstructionRecord instruction, ResolvedAddress target,
+                                     char* out) const {
     const std::string_view name = names_.NameFor(target);
     if (name.empty()) return unnamed_.Write(instruction, out);
     out = opcode_column_.WriteInstructionColumns(instruction.Decode(), out);
