@@ -38,10 +38,13 @@ class SymbolLabels {
   }
 
  private:
+  // A name past the end of the file (whose bank the ROM lacks) stands
+  // nowhere: the walk's labels all lie inside the file.
   void Find() {
     next_offset_ = next_ == names_.ByRomOffset().size()
                        ? std::numeric_limits<std::int64_t>::max()
                        : names_.FileNames()[names_.ByRomOffset()[next_]].rom_offset;
+    if (next_offset_ >= names_.rom_length()) next_offset_ = std::numeric_limits<std::int64_t>::max();
   }
 
   const SymbolTable& names_;

@@ -204,10 +204,12 @@ class NamedText {
   // leaves the inline path.
   GBTROX_ALWAYS_INLINE char* Write(const InstructionRecord& instruction,
                                     char* __restrict out) const {
-    if (!may_name_[instruction.opcode]) [[likely]] return unnamed_.Write(instruction, out);
-    const ResolvedAddress target = OperandTarget(instruction, names_.rom_length());
-    if (!names_.MayHaveName(target)) [[likely]] return unnamed_.Write(instruction, out);
-    return WriteNamed(instruction, target, out);
+    // One call of the unnamed writer, which the compiler then keeps inline.
+    if (may_name_[instruction.opcode]) [[unlikely]] {
+      const ResolvedAddress target = OperandTarget(instruction, names_.rom_length());
+      if (names_.MayHaveName(target)) [[unlikely]] return WriteNamed(instruction, target, out);
+    }
+    return unnamed_.Write(instruction, out);
   }
 
  private:

@@ -118,8 +118,9 @@ class TracedCode : public CodeWhereSet {
   const TracedPlaces& places_;
 };
 
-// Where labels stand: a source of LabelRecords in file order. Next() is the
-// offset of the next one (or none), Take() yields it and moves on.
+// Where labels stand: a source of LabelRecords in file order, all inside
+// the file. Next() is the offset of the next one (or none), Take() yields it
+// and moves on.
 struct NoLabels {
   static constexpr std::int64_t Next() { return std::numeric_limits<std::int64_t>::max(); }
   static LabelRecord Take() { return {}; }
@@ -205,9 +206,8 @@ std::int64_t WalkRom(Windows& windows, const Map& map, Labels& labels, Writer& w
                      WalkRange range) {
   const std::int64_t length = windows.length();
   ProgressSteps progress_steps(length, progress);
-  // Labels before the record that covers [first, end); none past the file.
+  // Labels before the record that covers [first, end).
   const auto labels_before = [&](std::int64_t first, std::int64_t end) {
-    end = std::min(end, length);
     while (labels.Next() < end) writer.Label(labels.Take(), first);
   };
   // Lines are aligned on the file's offsets, or on the start of the place
