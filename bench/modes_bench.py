@@ -164,7 +164,7 @@ def main():
     if len(sys.argv) < 6:
         sys.exit(__doc__)
     cli, make_rom, make_traceable, measure, work = sys.argv[1:6]
-    rounds = int(sys.argv[6]) if len(sys.argv) > 6 else 5
+    rounds = int(sys.argv[6]) if len(sys.argv) > 6 else 15
     os.makedirs(work, exist_ok=True)
     modes_table(cli, make_rom, make_traceable, measure, work, rounds)
     batch_table(cli, make_rom, measure, work, rounds)

@@ -21,5 +21,7 @@ python3 bench/listing_bench.py build/bench/app/gbtrox-cli build/bench/bench/make
 python3 bench/trace_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
   build/bench/bench/make_traceable_rom build/bench/bench/trace_time build/bench/bench/measure \
   "$work" "${1:-11}"
+# Each of the modes' figures is a median of ratios of two runs, each as noisy
+# as one run on a shared machine: more rounds than a single time needs.
 python3 bench/modes_bench.py build/bench/app/gbtrox-cli build/bench/bench/make_rom \
-  build/bench/bench/make_traceable_rom build/bench/bench/measure "$work" "${1:-5}"
+  build/bench/bench/make_traceable_rom build/bench/bench/measure "$work" "${1:-15}"
