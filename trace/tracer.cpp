@@ -10,6 +10,8 @@
 #include "decoder/tables.h"
 #include "trace/execute.h"
 #include "trace/linear_starts.h"
+#include "trace/straight_look.h"
+#include "trace/straight_steps.h"
 
 namespace gbtrox {
 
@@ -47,80 +49,6 @@ constexpr bool WritesThroughPointer(std::uint8_t opcode) {
          opcode == 0xE2;
 }
 
-// What the walk without registers makes of an opcode.
-enum StepKind : std::uint8_t {
-  kPlain,      // on to the next instruction, whatever the registers hold
-  kChecked,    // the same unless its operand names IE or its address (kNamesInterruptEnable)
-  kFlow,       // a jump, call, return, halt or stop
-  kUndefined,  // a value the CPU does not define
-};
-
-// Loads of IE's address (or of a half of it) into a register, and writes to
-// IE by its address in the instruction. ei is checked too: it enables
-// interrupts.
-constexpr bool IsChecked(std::uint8_t opcode) {
-  switch (opcode) {
-    case 0xEA:  // ld (nnnn),a
-    case 0xE0:  // ld (FF00+n),a
-    case 0x01: case 0x11: case 0x21:  // ld bc,nnnn ; ld de,nnnn ; ld hl,nnnn
-    case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E:  // ld c,n ; ld d,n ; ld e,n ; ld h,n ; ld l,n
-    case 0xFB:  // ei
-      return true;
-    default:
-      return false;
-  }
-}
-
-consteval std::array<std::uint8_t, 0x100> MakeStepKinds() {
-  std::array<std::uint8_t, 0x100> kinds{};
-  for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
-    const FlowKind flow = PrimaryTable[opcode].Flow;
-    kinds[opcode] = flow == FlowKind::Undefined ? kUndefined
-                    : flow != FlowKind::None    ? kFlow
-                    : IsChecked(static_cast<std::uint8_t>(opcode)) ? kChecked
-                                                                    : kPlain;
-  }
-  return kinds;
-}
-
-constexpr std::array<std::uint8_t, 0x100> kStepKinds = MakeStepKinds();
-
-// What the loop over straight code (Tracer::WalkStraight) does with an
-// opcode, in five bits: the instruction's length, 0 for one left to the
-// step that may need the registers, whether it is to be looked at in the
-// loop (a checked one, a conditional jump), and whether so whatever its
-// operand (all but the checked ones other than ei, which concern
-// interrupts only with an operand that begins with FF).
-enum StraightStep : std::uint8_t {
-  kStraightLength = 0x3,
-  kNotStraight = 0x0,
-  kStraightChecked = 0x4,
-  kStraightJump = 0x8,
-  kStraightLookAlways = 0x10,
-};
-
-consteval std::array<std::uint8_t, 0x100> MakeStraightSteps() {
-  std::array<std::uint8_t, 0x100> steps{};
-  for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
-    const auto length = detail::kLengths[opcode];
-    const FlowKind flow = PrimaryTable[opcode].Flow;
-    if (kStepKinds[opcode] == kPlain) {
-      steps[opcode] = length;
-    } else if (kStepKinds[opcode] == kChecked) {
-      steps[opcode] = length | kStraightChecked | (opcode == 0xFB ? kStraightLookAlways : 0);
-    } else if (flow == FlowKind::ConditionalJump) {
-      steps[opcode] = length | kStraightJump | kStraightLookAlways;
-    } else {
-      steps[opcode] = kNotStraight | kStraightLookAlways;
-    }
-  }
-  return steps;
-}
-
-constexpr std::array<std::uint8_t, 0x100> kStraightSteps = MakeStraightSteps();
-// WalkStraight reads the last two bits as 0 or 1 by shifts alone.
-static_assert(kStraightChecked == 1 << 2 && kStraightLookAlways == 1 << 4 &&
-              std::ranges::all_of(kStraightSteps, [](std::uint8_t step) { return step < 1 << 5; }));
 
 // Whether a checked instruction writes to IE or loads IE's address, or a
 // half of it, into a register: then the registers decide what it does to
@@ -443,25 +371,18 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
     }
     // In step: the reading's starts from offset on in this word are the
     // run's, up to one that ends it. Those to be looked at are found first,
-    // without a branch: one instruction in five or so is checked or a jump,
-    // at random to the predictor, which missed nearly every one of them in
-    // a loop that decided at each. A checked instruction whose operand does
-    // not begin with FF is plain here. In a word near the free bytes' end
-    // (or the ROM's), every instruction is looked at.
+    // for the whole word at once and without a branch: one instruction in
+    // five or so is checked or a jump, at random to the predictor, which
+    // missed nearly every one of them in a loop that decided at each. A
+    // checked instruction whose operand does not begin with FF is plain
+    // here. In a word near the free bytes' end (or the ROM's), every
+    // instruction is looked at.
     const std::uint64_t from_here = linear[word] >> bit << bit;
     std::uint64_t to_look_at = from_here;
     const std::uint32_t word_end = (word << 6) + 64 + kStraightLength;  // 3: the longest length
     if (word_end >= run.room && run.room < run.walk.end) FindRoom(run, offset);
     if (word_end < run.room) [[likely]] {
-      to_look_at = 0;
-      for (std::uint64_t bits = from_here; bits != 0; bits &= bits - 1) {
-        const auto place = static_cast<std::uint32_t>(std::countr_zero(bits));
-        const std::uint32_t at = (word << 6) + place;
-        const std::uint32_t step = kStraightSteps[rom[at]];
-        const std::uint32_t operand_is_ff = (rom[at + 1] + 1u) >> 8;
-        const std::uint64_t look = (step >> 4) | ((step >> 2) & operand_is_ff);
-        to_look_at |= look << place;
-      }
+      to_look_at = StraightLookMask(rom + (word << 6)) & from_here;  // reads 65 bytes: in the room
     }
     std::uint64_t starts = from_here;
     for (; to_look_at != 0; to_look_at &= to_look_at - 1) {
