@@ -44,7 +44,9 @@ class SymbolLabels {
     next_offset_ = next_ == names_.ByRomOffset().size()
                        ? std::numeric_limits<std::int64_t>::max()
                        : names_.FileNames()[names_.ByRomOffset()[next_]].rom_offset;
-    if (next_offset_ >= names_.rom_length()) next_offset_ = std::numeric_limits<std::int64_t>::max();
+    if (next_offset_ >= names_.rom_length()) {
+      next_offset_ = std::numeric_limits<std::int64_t>::max();
+    }
   }
 
   const SymbolTable& names_;

@@ -56,13 +56,13 @@ TEST(StraightLook, StopsAtWhatIsNotAPlainStep) {
 TEST(StraightLook, VectorFormMatchesTheBytes) {
   if (!StraightLookMaskIsVectorized()) GTEST_SKIP() << "this processor has no AVX2";
   for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
-    for (const std::uint8_t operand : {std::uint8_t{0x00}, std::uint8_t{0xFE}, std::uint8_t{0xFF}}) {
+    for (const unsigned operand : {0x00u, 0xFEu, 0xFFu}) {
       for (int place = 0; place < 64; ++place) {
         Word word = Nops();
         word[place] = static_cast<std::uint8_t>(opcode);
-        word[place + 1] = operand;
+        word[place + 1] = static_cast<std::uint8_t>(operand);
         ASSERT_EQ(StraightLookMask(word.data()), StraightLookMaskByBytes(word.data()))
-            << "opcode " << opcode << " operand " << int{operand} << " at " << place;
+            << "opcode " << opcode << " operand " << operand << " at " << place;
       }
     }
   }

@@ -49,7 +49,6 @@ constexpr bool WritesThroughPointer(std::uint8_t opcode) {
          opcode == 0xE2;
 }
 
-
 // Whether a checked instruction writes to IE or loads IE's address, or a
 // half of it, into a register: then the registers decide what it does to
 // interrupts.
