@@ -1,6 +1,6 @@
 // The tracer's look at a word of straight code: which instructions it stops
 // at, as the tracer's rule says, and the vector form bit for bit the same
-// as the byte-by-byte one.
+// as the one that goes a start at a time.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +15,8 @@ namespace {
 using Word = std::array<std::uint8_t, 65>;  // 64 opcodes and the byte after the last
 
 Word Nops() { return Word{}; }
+
+constexpr std::uint64_t kEvery = ~std::uint64_t{0};
 
 TEST(StraightLook, StopsAtWhatIsNotAPlainStep) {
   const struct {
@@ -47,8 +49,10 @@ TEST(StraightLook, StopsAtWhatIsNotAPlainStep) {
       const std::uint64_t operand_bit =
           place < 63 && c.operand == 0xFF ? std::uint64_t{1} << (place + 1) : 0;
       const std::uint64_t expected = (c.looked_at ? bit : 0) | operand_bit;
-      EXPECT_EQ(StraightLookMask(word.data()), expected) << "at " << place;
-      EXPECT_EQ(StraightLookMaskByBytes(word.data()), expected) << "at " << place;
+      EXPECT_EQ(StraightLookMask(word.data(), kEvery), expected) << "at " << place;
+      EXPECT_EQ(StraightLookMaskByStarts(word.data(), kEvery), expected) << "at " << place;
+      // Only the starts given are looked at.
+      EXPECT_EQ(StraightLookMask(word.data(), ~bit), expected & ~bit) << "at " << place;
     }
   }
 }
@@ -61,7 +65,8 @@ TEST(StraightLook, VectorFormMatchesTheBytes) {
         Word word = Nops();
         word[place] = static_cast<std::uint8_t>(opcode);
         word[place + 1] = static_cast<std::uint8_t>(operand);
-        ASSERT_EQ(StraightLookMask(word.data()), StraightLookMaskByBytes(word.data()))
+        ASSERT_EQ(StraightLookMask(word.data(), kEvery),
+                  StraightLookMaskByStarts(word.data(), kEvery))
             << "opcode " << opcode << " operand " << operand << " at " << place;
       }
     }
@@ -73,7 +78,8 @@ TEST(StraightLook, VectorFormMatchesTheBytes) {
       // FF often, so that checked instructions meet it as their operand.
       byte = random() % 4 == 0 ? 0xFF : static_cast<std::uint8_t>(random());
     }
-    ASSERT_EQ(StraightLookMask(word.data()), StraightLookMaskByBytes(word.data()))
+    const std::uint64_t starts = (std::uint64_t{random()} << 32) | random();
+    ASSERT_EQ(StraightLookMask(word.data(), starts), StraightLookMaskByStarts(word.data(), starts))
         << "round " << round;
   }
 }

@@ -1,7 +1,7 @@
 #include "trace/straight_look.h"
 
 #include <array>
-#include <cstddef>
+#include <bit>
 
 #include "trace/straight_steps.h"
 
@@ -92,9 +92,12 @@ bool HasAvx2() {
 
 }  // namespace
 
-std::uint64_t StraightLookMaskByBytes(const std::uint8_t* bytes) {
+std::uint64_t StraightLookMaskByStarts(const std::uint8_t* bytes, std::uint64_t starts) {
   std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < 64; ++i) mask |= LookBit(bytes[i], bytes[i + 1]) << i;
+  for (; starts != 0; starts &= starts - 1) {
+    const auto place = static_cast<unsigned>(std::countr_zero(starts));
+    mask |= LookBit(bytes[place], bytes[place + 1]) << place;
+  }
   return mask;
 }
 
@@ -106,11 +109,11 @@ bool StraightLookMaskIsVectorized() {
 #endif
 }
 
-std::uint64_t StraightLookMask(const std::uint8_t* bytes) {
+std::uint64_t StraightLookMask(const std::uint8_t* bytes, std::uint64_t starts) {
 #ifdef GBTROX_STRAIGHT_LOOK_AVX2
-  if (HasAvx2()) return LookMaskAvx2(bytes);
+  if (HasAvx2()) return LookMaskAvx2(bytes) & starts;
 #endif
-  return StraightLookMaskByBytes(bytes);
+  return StraightLookMaskByStarts(bytes, starts);
 }
 
 }  // namespace gbtrox

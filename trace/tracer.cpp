@@ -381,7 +381,7 @@ void Tracer::WalkStraight(Walk& walk, std::uint32_t& stop) {
     const std::uint32_t word_end = (word << 6) + 64 + kStraightLength;  // 3: the longest length
     if (word_end >= run.room && run.room < run.walk.end) FindRoom(run, offset);
     if (word_end < run.room) [[likely]] {
-      to_look_at = StraightLookMask(rom + (word << 6)) & from_here;  // reads 65 bytes: in the room
+      to_look_at = StraightLookMask(rom + (word << 6), from_here);  // reads 65 bytes: in the room
     }
     std::uint64_t starts = from_here;
     for (; to_look_at != 0; to_look_at &= to_look_at - 1) {
